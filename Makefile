@@ -1,0 +1,26 @@
+# The two commands of the README: `make run` and `make test`.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps build demo screenshots bench clean
+
+run: build
+	@mkdir -p run
+	@if [ -x $(BUILD_DIR)/ringlova ]; then cd run && ../$(BUILD_DIR)/ringlova; \
+	 else echo "build/ringlova is not built yet"; fi
+
+test: build
+	scripts/run-tests.sh $(BUILD_DIR)
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+bench: build
+	scripts/run-benchmarks.sh $(BUILD_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,15 @@
+# One place for the language level and warnings; every target links ringlova_options.
+add_library(ringlova_options INTERFACE)
+target_compile_features(ringlova_options INTERFACE cxx_std_20)
+target_compile_options(ringlova_options INTERFACE
+  -Wall -Wextra -pedantic -Wold-style-cast -Wnon-virtual-dtor)
+
+# Test executables: GoogleTest, discovered at test time so that the environment of
+# ctest (offscreen Qt, the test sound server) applies to discovery as well.
+function(ringlova_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ringlova_options ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" ${ARG_PROPERTIES})
+endfunction()

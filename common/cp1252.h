@@ -1,0 +1,28 @@
+#pragma once
+// Windows code page 1252, the character set of every file the program keeps.
+// The five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+// map to the control characters of the same number, as Windows does, so every
+// byte survives a round trip.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ringlova {
+
+char16_t Cp1252ToUnicode(unsigned char byte);
+
+// The byte for a character, or nothing when the code page cannot hold it.
+std::optional<unsigned char> UnicodeToCp1252(char32_t ch);
+
+inline bool IsCp1252Representable(char32_t ch) { return UnicodeToCp1252(ch).has_value(); }
+
+std::u16string Cp1252ToUtf16(std::string_view bytes);
+
+// The bytes for a UTF-16 text, or nothing when any character cannot be held.
+std::optional<std::string> Utf16ToCp1252(std::u16string_view text);
+
+// UTF-8 text for a CP1252 text (for standard error and logs meant for people).
+std::string Cp1252ToUtf8(std::string_view bytes);
+
+}  // namespace ringlova

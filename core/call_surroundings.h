@@ -1,0 +1,33 @@
+#pragma once
+// What the call pipeline does to its surroundings. The main window implements
+// these (passing on the pop-up's and the log viewer's), so the pipeline runs
+// without any window in tests.
+
+#include <string>
+
+namespace ringlova {
+
+class ICallSurroundings {
+public:
+    virtual ~ICallSurroundings() = default;
+
+    // The command text, then one carriage return, as two writes to the modem.
+    virtual void SendModemCommand(const std::string& command) = 0;
+
+    // Enables the 2000 ms hang-up timer; enabling it while it runs does not restart it.
+    virtual void EnableIgnoreTimer() = 0;
+
+    // The incoming-call pop-up, with its countdown in milliseconds (0: until clicked).
+    virtual void ShowForCall(const std::string& number, const std::string& name, int countdownMs) = 0;
+
+    // The application title (the task-bar text).
+    virtual void SetApplicationTitle(const std::string& title) = 0;
+
+    // Adds the line as the last line of the call list and repaints the list.
+    virtual void AddCallLine(const std::string& line) = 0;
+
+    // Refreshes the log viewer (after every received byte).
+    virtual void RefreshViewer() = 0;
+};
+
+}  // namespace ringlova

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running need; installs
+# nothing that is already there. Safe to run again and again.
+set -euo pipefail
+
+packages=(
+  # build
+  g++ make cmake pkg-config qt6-base-dev libsndfile1-dev libpulse-dev libgtest-dev libbenchmark-dev
+  # fonts the windows are designed for (Courier New, Arial) and readable Qt menus
+  fonts-liberation2 fonts-dejavu-core
+  # tests: a sound server, a display, a notification area, a pseudo-terminal relay, sounds
+  pulseaudio pulseaudio-utils xvfb xauth trayer xdotool imagemagick socat sox
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$p")
+done
+((${#missing[@]} == 0)) && exit 0
+
+sudo=()
+((EUID == 0)) || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs the whole test suite with CTest. Starts what the tests need that a user's
+# machine has: a PulseAudio server with a null sink, for the sound tests.
+set -euo pipefail
+build=${1:-build}
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+cleanup() {
+  [[ -n ${pulse_pid:-} ]] && kill "$pulse_pid" 2>/dev/null || true
+  [[ -n ${keepalive_pid:-} ]] && kill "$keepalive_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if command -v pulseaudio >/dev/null; then
+  source "$here/test-sound-server.sh"
+  start_test_sound_server "$work"
+else
+  echo "pulseaudio is not installed: the sound tests will skip"
+fi
+
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" --timeout 300

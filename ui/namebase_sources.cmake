@@ -1,0 +1,1 @@
+target_sources(ringlova_ui PRIVATE namebase_window.cpp add_entry_dialog.cpp change_entry_dialog.cpp)

@@ -1,0 +1,1 @@
+target_sources(ringlova_ui PRIVATE log_viewer.cpp popup.cpp)
