@@ -1,1 +1,7 @@
-target_sources(ringlova_ui PRIVATE log_viewer.cpp popup.cpp)
+target_sources(ringlova_ui PRIVATE
+  error_handler.cpp
+  log_viewer.cpp
+  message_box.cpp
+  popup.cpp
+  ttimer.cpp
+)
