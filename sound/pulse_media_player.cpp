@@ -1,0 +1,168 @@
+#include "sound/pulse_media_player.h"
+
+#include <pulse/channelmap.h>
+#include <pulse/error.h>
+#include <pulse/sample.h>
+#include <pulse/timeval.h>
+#include <pulse/simple.h>
+#include <sndfile.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace ringlova {
+namespace {
+
+constexpr const char* kCannotOpen = "kan inte \xF6ppna";  // öppna
+
+// The server's default target latency is about two seconds, which would start
+// every digit late and leave a gap before the next one. 30 ms keeps the digits
+// back to back and still gives the server room on a busy machine.
+constexpr pa_usec_t kTargetLatencyUsec = 30 * PA_USEC_PER_MSEC;
+
+// Frames decoded and written at a time: small enough that a background sound
+// notices its stop flag within a few tens of milliseconds.
+constexpr sf_count_t kChunkFrames = 1024;
+
+struct Stream {
+    pa_simple* handle = nullptr;
+    Stream() = default;
+    Stream(Stream&& other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
+    Stream& operator=(Stream&&) = delete;
+    ~Stream() {
+        if (handle) pa_simple_free(handle);
+    }
+};
+
+// One decoded chunk; frames == 0 at the end of the file (or where a file that
+// is cut short stops).
+struct Chunk {
+    std::vector<float> samples;
+    sf_count_t frames = 0;
+};
+
+void ReadChunk(SNDFILE* file, int channels, Chunk& chunk) {
+    chunk.samples.resize(static_cast<std::size_t>(kChunkFrames) * static_cast<std::size_t>(channels));
+    chunk.frames = sf_readf_float(file, chunk.samples.data(), kChunkFrames);
+    if (chunk.frames < 0) chunk.frames = 0;
+}
+
+std::size_t ChunkBytes(const Chunk& chunk, int channels) {
+    return static_cast<std::size_t>(chunk.frames) * static_cast<std::size_t>(channels) * sizeof(float);
+}
+
+// Connects a playback stream for the file's format. Returns 0 or a PulseAudio
+// error number.
+int Connect(int sampleRate, int channels, const std::string& streamName, Stream& stream) {
+    pa_sample_spec spec{};
+    spec.format = PA_SAMPLE_FLOAT32NE;
+    spec.rate = static_cast<std::uint32_t>(sampleRate);
+    spec.channels = static_cast<std::uint8_t>(channels);
+    if (sampleRate <= 0 || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec))
+        return PA_ERR_NOTSUPPORTED;
+    pa_channel_map map;
+    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+
+    pa_buffer_attr attr;
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatencyUsec, &spec));
+    attr.prebuf = static_cast<std::uint32_t>(-1);
+    attr.minreq = static_cast<std::uint32_t>(-1);
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+
+    int error = 0;
+    stream.handle = pa_simple_new(nullptr, "Ringlova", PA_STREAM_PLAYBACK, nullptr, streamName.c_str(),
+                                  &spec, &map, &attr, &error);
+    return stream.handle ? 0 : (error ? error : PA_ERR_UNKNOWN);
+}
+
+// Writes chunk and the rest of the file, then waits until the server has
+// played it. A set stop flag ends it early and throws away what is buffered.
+int PlayRest(SNDFILE* file, int channels, Stream& stream, Chunk& chunk, const std::atomic<bool>* stop) {
+    int error = 0;
+    while (chunk.frames > 0) {
+        if (stop && stop->load()) {
+            pa_simple_flush(stream.handle, &error);
+            return 0;
+        }
+        if (pa_simple_write(stream.handle, chunk.samples.data(), ChunkBytes(chunk, channels), &error) < 0)
+            return error ? error : PA_ERR_UNKNOWN;
+        ReadChunk(file, channels, chunk);
+    }
+    if (pa_simple_drain(stream.handle, &error) < 0) return error ? error : PA_ERR_UNKNOWN;
+    return 0;
+}
+
+}  // namespace
+
+PulseMediaPlayer::PulseMediaPlayer() = default;
+
+PulseMediaPlayer::~PulseMediaPlayer() {
+    StopBackground();
+    CloseFile();
+}
+
+void PulseMediaPlayer::SetFileName(const std::string& fileName) { fileName_ = fileName; }
+
+void PulseMediaPlayer::Open() {
+    StopBackground();
+    CloseFile();
+    SF_INFO info{};
+    SNDFILE* file = sf_open(fileName_.c_str(), SFM_READ, &info);
+    if (!file) throw MediaError(std::string(kCannotOpen) + " " + fileName_ + ": " + sf_strerror(nullptr));
+    file_ = file;
+    openName_ = fileName_;
+    format_ = Format{info.samplerate, info.channels};
+}
+
+void PulseMediaPlayer::SetWait() { wait_ = true; }
+
+int PulseMediaPlayer::Play() {
+    const bool wait = std::exchange(wait_, false);
+    StopBackground();
+    if (!file_) return Done(kNothingOpen, "no sound file is open");
+
+    // Always from the beginning, also when the file was played before.
+    sf_seek(file_, 0, SEEK_SET);
+    Chunk chunk;
+    ReadChunk(file_, format_.channels, chunk);
+    if (chunk.frames == 0) return Done(0, "");  // nothing to play
+
+    Stream stream;
+    if (int code = Connect(format_.sampleRate, format_.channels, openName_, stream)) {
+        return Done(code, pa_strerror(code));
+    }
+    if (wait) {
+        int code = PlayRest(file_, format_.channels, stream, chunk, nullptr);
+        return Done(code, code ? pa_strerror(code) : "");
+    }
+    stopBackground_ = false;
+    background_ = std::thread([this, file = file_, channels = format_.channels, stream = std::move(stream),
+                               chunk = std::move(chunk)]() mutable {
+        // No one looks at a background sound's code; a failure only ends it.
+        PlayRest(file, channels, stream, chunk, &stopBackground_);
+    });
+    return Done(0, "");
+}
+
+int PulseMediaPlayer::Done(int code, std::string reason) {
+    lastPlayError_ = std::move(reason);
+    return code;
+}
+
+void PulseMediaPlayer::StopBackground() {
+    if (!background_.joinable()) return;
+    stopBackground_ = true;
+    background_.join();
+}
+
+void PulseMediaPlayer::CloseFile() {
+    if (file_) sf_close(file_);
+    file_ = nullptr;
+    openName_.clear();
+    format_ = Format{0, 0};
+}
+
+}  // namespace ringlova

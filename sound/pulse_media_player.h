@@ -1,0 +1,75 @@
+#pragma once
+// The real media player: decodes a sound file with libsndfile (any format it
+// reads: PCM WAV, mu-law, ADPCM, AIFF, FLAC...) and plays it through the
+// PulseAudio simple API, on the default sink of the default server (PULSE_SERVER
+// and PULSE_SINK apply).
+//
+// A machine without sound must still handle calls, so only Open raises (a file
+// that cannot be opened is the user's to mend); everything that goes wrong while
+// playing is a non-zero code from Play, with the reason kept for LastPlayError.
+//
+// Threads: one thread owns the player and makes every call (in the program the
+// user-interface thread). A background Play runs on a worker thread of its own,
+// which owns the open file and the stream until it ends; the next Open, a Play
+// or the destructor cuts it off and joins it before touching either, so no
+// state is shared beyond an atomic stop flag.
+
+#include "core/media_player.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace ringlova {
+
+class PulseMediaPlayer final : public IMediaPlayer {
+public:
+    // Play codes besides PulseAudio's own error numbers (which are positive).
+    static constexpr int kNothingOpen = -1;
+
+    PulseMediaPlayer();
+    // Cuts off a background sound and closes the open file.
+    ~PulseMediaPlayer() override;
+    PulseMediaPlayer(const PulseMediaPlayer&) = delete;
+    PulseMediaPlayer& operator=(const PulseMediaPlayer&) = delete;
+
+    void SetFileName(const std::string& fileName) override;
+    // Stops what is playing and closes the open file before it opens the new
+    // one, so after a failed Open nothing is open. MediaError text:
+    // "kan inte \xF6ppna <file name>: <libsndfile's reason>".
+    void Open() override;
+    void SetWait() override;
+    // Returns 0 when the sound was played (with the wait) or started (without
+    // it); otherwise a PulseAudio error number, or kNothingOpen. A file without
+    // samples plays nothing and returns 0; a file cut short plays what it has.
+    int Play() override;
+
+    // Why the last Play failed, e.g. "Connection refused"; "" after a success.
+    const std::string& LastPlayError() const { return lastPlayError_; }
+
+private:
+    struct Format {
+        int sampleRate;
+        int channels;
+    };
+
+    // Cuts off a background sound and waits for its thread; the open file is
+    // the caller's again afterwards.
+    void StopBackground();
+    void CloseFile();
+    int Done(int code, std::string reason);
+
+    std::string fileName_;
+    std::string openName_;
+    SNDFILE* file_ = nullptr;
+    Format format_{0, 0};
+    bool wait_ = false;
+    std::string lastPlayError_;
+
+    std::thread background_;
+    std::atomic<bool> stopBackground_{false};
+};
+
+}  // namespace ringlova
