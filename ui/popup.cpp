@@ -1,7 +1,135 @@
 #include "ui/popup.h"
 
+#include "ui/error_handler.h"
+#include "ui/text.h"
+#include "ui/ttimer.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+
+#include <stdexcept>
+#include <utility>
+
 namespace ringlova {
 
-TForm8::TForm8(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// An image without a picture: draws nothing and reports presses, so a click on
+// the labels under it counts as a click on the pop-up.
+class ClickArea : public QWidget {
+public:
+    ClickArea(QWidget* parent, std::function<void()> onPress) : QWidget(parent), onPress_(std::move(onPress)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) RunGuarded(onPress_);
+        event->accept();
+    }
+
+private:
+    std::function<void()> onPress_;
+};
+
+QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(21);
+    font.setBold(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+}  // namespace
+
+TForm8::TForm8(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setWindowTitle(QStringLiteral("Det ringer!"));
+    setFixedSize(361, 85);
+    setAutoFillBackground(true);
+    // Closing the pop-up must never end the program, even when it is the only
+    // window on the screen (the main window hidden in the notification area).
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Bevel1->setGeometry(0, 0, 361, 85);
+
+    Label1 = MakeLabel(this, 98, 39, QString());
+    Label2 = MakeLabel(this, 98, 60, QString());
+    Label3 = MakeLabel(this, 18, 4, QStringLiteral("*** Inkommande samtal ***"));
+    Label4 = MakeLabel(this, 4, 37, QStringLiteral("Nummer:"));
+    Label5 = MakeLabel(this, 4, 59, QStringLiteral("Namn  :"));
+
+    Image1 = new ClickArea(this, [this] { Image1Click(); });
+    Image1->setGeometry(1, 2, 360, 83);
+    Image1->raise();
+
+    Timer1 = new TTimer(this);
+    Timer1->SetInterval(5000);
+    Timer1->SetEnabled(false);
+    Timer1->OnTimer = [this] { Timer1Timer(); };
+
+    CentreOnScreen();
+}
+
+TForm8::~TForm8() {
+    if (modalLoop_) modalLoop_->quit();
+}
+
+void TForm8::CentreOnScreen() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void TForm8::ShowForCall(const std::string& number, const std::string& name, int countdownMs) {
+    Timer1->SetInterval(countdownMs);
+    Label1->setText(FromCp1252(number));
+    Label1->adjustSize();
+    Label2->setText(FromCp1252(name));
+    Label2->adjustSize();
+    if (!isVisible()) CentreOnScreen();
+    show();
+    raise();
+    Timer1->SetEnabled(true);
+}
+
+void TForm8::ShowModal() {
+    if (isVisible()) throw std::runtime_error("Cannot make a visible window modal");
+    CentreOnScreen();
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    show();
+    raise();
+    QPointer<TForm8> alive(this);
+    loop.exec();
+    if (!alive) return;  // destroyed while shown: nothing left to reset
+    modalLoop_ = nullptr;
+    setWindowModality(Qt::NonModal);  // hidden again, so the change takes effect
+}
+
+void TForm8::Timer1Timer() {
+    Timer1->SetEnabled(false);
+    close();
+}
+
+void TForm8::Image1Click() { Timer1Timer(); }
+
+void TForm8::closeEvent(QCloseEvent* event) {
+    event->accept();  // closing hides the window
+    if (modalLoop_) modalLoop_->quit();
+}
 
 }  // namespace ringlova

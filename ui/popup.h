@@ -1,17 +1,66 @@
 #pragma once
-// The incoming-call pop-up.
+// The incoming-call pop-up "Det ringer!": a small frameless window in the middle
+// of the screen, above all others, with the caller's number and name. It closes
+// when its countdown (Timer1) ends or at once when clicked anywhere (Image1 lies
+// over the whole window and takes the clicks).
+//
+// The pipeline shows it with ShowForCall and goes on at once; the on-ring
+// dialog's test shows it modally with ShowModal. A second call while it is up
+// replaces the texts; with the same countdown the countdown is not restarted
+// (the timer's rules, ui/ttimer.h).
+//
+// Lifetime: created once by the program entry, hidden, kept for the whole run.
+// Thread: the user-interface thread only.
 
 #include <QWidget>
 
 #include <string>
 
+class QEventLoop;
+class QFrame;
+class QLabel;
+
 namespace ringlova {
+
+class TTimer;
 
 class TForm8 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm8(QWidget* parent = nullptr);
-    void ShowForCall(const std::string&, const std::string&, int) {}
+    ~TForm8() override;
+
+    // Sets the countdown, the number and the name (CP1252), shows the window
+    // without waiting, brings it to the front and enables the countdown.
+    // A countdown of 0 ms lasts until the pop-up is clicked.
+    void ShowForCall(const std::string& number, const std::string& name, int countdownMs);
+
+    // Shows the window and returns when it closes. Raises std::runtime_error
+    // "Cannot make a visible window modal" when it is already on the screen;
+    // it then stays shown as it was.
+    void ShowModal();
+
+    // The countdown's end: disables Timer1 and closes (hides) the window.
+    void Timer1Timer();
+    // A click anywhere on the pop-up: the same as the countdown's end.
+    void Image1Click();
+
+    QFrame* Bevel1 = nullptr;
+    QLabel* Label1 = nullptr;  // the number; sizes itself to its text
+    QLabel* Label2 = nullptr;  // the name; sizes itself to its text
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QWidget* Image1 = nullptr;  // transparent, over everything, takes the clicks
+    TTimer* Timer1 = nullptr;   // the countdown: disabled, 5000 ms at creation
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CentreOnScreen();
+
+    QEventLoop* modalLoop_ = nullptr;  // set while ShowModal waits
 };
 
 }  // namespace ringlova
