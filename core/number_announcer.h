@@ -1,0 +1,35 @@
+#pragma once
+// Speaks a caller's number by playing one sound file per character ("0.wav" to
+// "9.wav", supplied by the user in the working directory), each to its end, or
+// "skyddat.wav" in the background for a protected call. A character that is not
+// a digit names a file too (a blank gives " .wav"), which normally does not
+// exist: the announcement then stops there with the player's MediaError.
+//
+// The player is borrowed and must outlive the announcer. Main (user-interface)
+// thread only: digit playback blocks the caller until the last sound has ended.
+
+#include "core/media_player.h"
+
+#include <string>
+
+namespace ringlova {
+
+inline constexpr const char* kProtectedSoundFile = "skyddat.wav";
+
+class NumberAnnouncer {
+public:
+    explicit NumberAnnouncer(IMediaPlayer& player) : player_(player) {}
+
+    // "skyddat.wav" without waiting for a protected number; otherwise PlayDigits.
+    void Announce(const std::string& number);
+
+    // One file per character, in order, each played to its end. A file that
+    // opens but fails to play is passed over; one that cannot be opened raises
+    // MediaError and the later characters are not played.
+    void PlayDigits(const std::string& number);
+
+private:
+    IMediaPlayer& player_;
+};
+
+}  // namespace ringlova

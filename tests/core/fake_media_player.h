@@ -1,0 +1,57 @@
+#pragma once
+// A media player that records every operation as text ("file 0.wav", "open",
+// "wait", "play"), fails Open for the files it is told are missing and returns
+// a chosen code from Play for the files it is told will not play.
+
+#include "core/media_player.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ringlova::test {
+
+class FakeMediaPlayer final : public IMediaPlayer {
+public:
+    std::vector<std::string> calls;
+    std::set<std::string> missing;    // Open raises MediaError for these
+    std::set<std::string> unplayable; // Play returns 1 for these
+
+    void SetFileName(const std::string& fileName) override {
+        fileName_ = fileName;
+        calls.push_back("file " + fileName);
+    }
+    void Open() override {
+        calls.push_back("open");
+        if (missing.count(fileName_)) throw MediaError("kan inte \xF6ppna " + fileName_ + ": No such file");
+    }
+    void SetWait() override { calls.push_back("wait"); }
+    int Play() override {
+        calls.push_back("play");
+        return unplayable.count(fileName_) ? 1 : 0;
+    }
+
+    // The files played, in order, with "(bg)" after one played without waiting.
+    std::vector<std::string> Played() const {
+        std::vector<std::string> played;
+        std::string file;
+        bool wait = false;
+        for (const auto& c : calls) {
+            if (c.rfind("file ", 0) == 0) {
+                file = c.substr(5);
+                wait = false;
+            } else if (c == "wait") {
+                wait = true;
+            } else if (c == "play") {
+                played.push_back(wait ? file : file + " (bg)");
+                wait = false;
+            }
+        }
+        return played;
+    }
+
+private:
+    std::string fileName_;
+};
+
+}  // namespace ringlova::test
