@@ -1,1 +1,11 @@
-target_sources(ringlova_ui PRIVATE)
+# Main window, tray icon, About, exit confirmation and their small helpers.
+target_sources(ringlova_ui PRIVATE
+  about_window.cpp
+  application.cpp
+  exit_confirmation.cpp
+  lamp.cpp
+  panel_bar.cpp
+  program_end.cpp
+  program_icon.cpp
+  tray_icon.cpp
+)

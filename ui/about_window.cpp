@@ -1,0 +1,66 @@
+#include "ui/about_window.h"
+
+#include "ui/error_handler.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace ringlova {
+
+namespace {
+QLabel* Text(QWidget* parent, const QString& text, const QFont& font, const QColor& colour, QPoint at) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+QFont ArialBold(int pixels) {
+    QFont font("Arial");
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    return font;
+}
+}  // namespace
+
+TForm4::TForm4(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral("Om Ringlova"));
+    setFixedSize(320, 200);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0, 0, 128));
+    setPalette(palette);
+
+    // The shadow first, so the red name lies above it, one pixel right and three down.
+    Label2 = Text(this, QStringLiteral("Ringlova"), ArialBold(48), QColor(128, 0, 0), QPoint(59, 17));
+    Label1 = Text(this, QStringLiteral("Ringlova"), ArialBold(48), QColor(255, 0, 0), QPoint(58, 14));
+    Label3 = Text(this, QStringLiteral("v1.7"), ArialBold(16), Qt::white, QPoint(240, 70));
+    Label4 = Text(this, QStringLiteral("Den svenska nummerpresentatören"), ArialBold(14), Qt::white, QPoint(0, 100));
+    Label5 = Text(this, QStringLiteral("för Windows 95 / NT"), ArialBold(14), Qt::white, QPoint(0, 120));
+    for (QLabel* line : {Label4, Label5}) line->move((width() - line->width()) / 2, line->y());
+
+    Avbryt = new QPushButton(QStringLiteral("&Avbryt"), this);
+    Avbryt->setFont(ArialBold(13));
+    Avbryt->setGeometry(110, 160, 100, 25);
+    connect(Avbryt, &QPushButton::clicked, this, [this] { RunGuarded([this] { AvbrytClick(); }); });
+}
+
+void TForm4::ShowModal() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    exec();
+}
+
+void TForm4::AvbrytClick() { done(QDialog::Rejected); }
+
+}  // namespace ringlova

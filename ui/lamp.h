@@ -1,0 +1,36 @@
+#pragma once
+// The main window's start/stop lamps: a 15 x 15 picture of a round lamp on a grey
+// ground that reports a click. A disabled lamp (setEnabled(false)) takes no
+// clicks, which is how the settings dialogs keep the program from starting while
+// they are open; setVisible shows and hides it.
+//
+// Lifetime: a child of its window. Thread: the user-interface thread only.
+
+#include <QColor>
+#include <QLabel>
+#include <QPixmap>
+
+#include <functional>
+
+namespace ringlova {
+
+class TLamp : public QLabel {
+    Q_OBJECT
+public:
+    TLamp(QWidget* parent, const QColor& lampColour);
+
+    // Runs inside RunGuarded when the left button is released over the lamp.
+    std::function<void()> OnClick;
+
+    // The lamp's picture: a lit circle with a white highlight on RGB 128,128,128.
+    static QPixmap DrawLamp(const QColor& lampColour);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
+}  // namespace ringlova

@@ -1,0 +1,34 @@
+#include "ui/program_icon.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace ringlova {
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 32}) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 16.0, size / 16.0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 128));
+        painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+        // A red R over a maroon shadow, like the window's title.
+        QFont font("Arial");
+        font.setPixelSize(13);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(QColor(128, 0, 0));
+        painter.drawText(QRectF(1.5, 1.5, 15, 15), Qt::AlignCenter, QStringLiteral("R"));
+        painter.setPen(QColor(255, 0, 0));
+        painter.drawText(QRectF(0.5, 0, 15, 15), Qt::AlignCenter, QStringLiteral("R"));
+        painter.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
+}
+
+}  // namespace ringlova

@@ -1,0 +1,149 @@
+#include "ui/tray_icon.h"
+
+#include "ui/application.h"
+#include "ui/error_handler.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QMenu>
+#include <QWidget>
+
+namespace ringlova {
+
+namespace {
+std::optional<bool>& ShellOverride() {
+    static std::optional<bool> available;
+    return available;
+}
+}  // namespace
+
+void TTrayIcon::OverrideShellAvailable(std::optional<bool> available) { ShellOverride() = available; }
+
+TTrayIcon::TTrayIcon(QWidget* owner)
+    : QObject(owner), owner_(owner), tray_(new QSystemTrayIcon(this)) {
+    icon_ = QApplication::windowIcon();
+    shellAvailable_ = ShellOverride().value_or(QSystemTrayIcon::isSystemTrayAvailable());
+    tip_ = (hint_.isEmpty() ? owner_->windowTitle() : hint_).left(kMaxTip);
+    tray_->setIcon(icon_);
+    tray_->setToolTip(tip_);
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { RunGuarded([this, reason] { Activated(reason); }); });
+    owner_->installEventFilter(this);
+    minimized_ = owner_->isMinimized();
+    if (active_ && minimized_) Add();
+}
+
+TTrayIcon::~TTrayIcon() {
+    if (active_) Remove();
+}
+
+void TTrayIcon::SetActive(bool active) {
+    active_ = active;
+    if (active_ && minimized_ != separateIcon_)
+        Add();
+    else
+        Remove();
+}
+
+void TTrayIcon::SetSeparateIcon(bool separate) {
+    separateIcon_ = separate;
+    if (separateIcon_ && active_)
+        Add();
+    else if (!separateIcon_ && active_ && !minimized_)
+        Remove();
+}
+
+void TTrayIcon::SetHint(const QString& hint) {
+    if (hint == hint_) return;
+    hint_ = hint;
+    tip_ = hint_.left(kMaxTip);
+    Update();
+}
+
+void TTrayIcon::SetIcon(const QIcon& icon) {
+    icon_ = icon;
+    Update();
+}
+
+void TTrayIcon::Add() {
+    if (!active_ || !shellAvailable_ || added_) return;
+    tray_->setIcon(icon_);
+    tray_->setToolTip(tip_);
+    tray_->show();
+    added_ = true;
+}
+
+void TTrayIcon::Remove() {
+    if (shellAvailable_) tray_->hide();
+    added_ = false;
+}
+
+void TTrayIcon::Update() {
+    if (!active_ || !shellAvailable_) return;
+    tray_->setIcon(icon_);
+    tray_->setToolTip(tip_);
+}
+
+void TTrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::Trigger: LeftButtonUp(); break;
+    case QSystemTrayIcon::DoubleClick: LeftButtonDoubleClick(); break;
+    case QSystemTrayIcon::Context: RightButtonUp(QCursor::pos()); break;
+    default: break;
+    }
+}
+
+void TTrayIcon::LeftButtonUp() {
+    if (OnClick) OnClick();
+}
+
+void TTrayIcon::LeftButtonDoubleClick() {
+    if (OnDblClick) OnDblClick();
+}
+
+void TTrayIcon::RightButtonUp(QPoint screenPos) {
+    if (PopupMenu && (!owner_->isVisible() || separateIcon_)) PopupMenu->popup(screenPos);
+    if (OnRightClick) OnRightClick(Qt::RightButton, screenPos);
+}
+
+bool TTrayIcon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == owner_ && event->type() == QEvent::WindowStateChange) {
+        const bool nowMinimized = owner_->isMinimized();
+        if (nowMinimized && !minimized_)
+            RunGuarded([this] { ApplicationMinimized(); });
+        else if (!nowMinimized && minimized_)
+            RunGuarded([this] { ApplicationRestored(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TTrayIcon::ApplicationMinimized() {
+    if (active_ && shellAvailable_) {
+        // Hiding takes the windows off the task bar; the icon is the way back.
+        hiddenWindows_.clear();
+        for (QWidget* window : ApplicationWindows()) {
+            hiddenWindows_.append(window);
+            window->hide();
+        }
+        Add();
+    }
+    minimized_ = true;
+    if (OnMinimize) OnMinimize();
+}
+
+void TTrayIcon::ApplicationRestored() {
+    if (active_ && shellAvailable_) {
+        for (const QPointer<QWidget>& window : hiddenWindows_) {
+            if (!window) continue;
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            window->show();
+        }
+        hiddenWindows_.clear();
+        if (!separateIcon_) Remove();
+    }
+    if (OnRestore) OnRestore();
+    minimized_ = false;
+}
+
+}  // namespace ringlova

@@ -1,0 +1,102 @@
+#pragma once
+// TTrayIcon: the program's icon in the desktop's notification area, over
+// QSystemTrayIcon. It reports clicks, opens its menu on a right click, and while
+// the application is minimised hides the application's windows (so they leave
+// the task bar) and brings them back when it is restored; a minimised program is
+// then reached through the icon only.
+//
+// Where the desktop has no notification area ("shell not available") the
+// component never shows an icon and does not hide the windows on minimise: the
+// task-bar button must stay, or a minimised program could not be reached at all.
+//
+// The owner is the application's main window: its minimise and restore are the
+// application's, and the component watches them through an event filter.
+//
+// Lifetime: a child of the owner, destroyed with it (the icon leaves the area).
+// Thread: the user-interface thread only; every event runs inside RunGuarded.
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+
+namespace ringlova {
+
+class TTrayIcon : public QObject {
+    Q_OBJECT
+public:
+    // The longest tip the notification area takes; longer hints are cut.
+    static constexpr int kMaxTip = 63;
+
+    explicit TTrayIcon(QWidget* owner);
+    ~TTrayIcon() override;
+
+    bool Active() const { return active_; }
+    void SetActive(bool active);
+
+    const QString& Hint() const { return hint_; }
+    void SetHint(const QString& hint);
+
+    const QIcon& Icon() const { return icon_; }
+    void SetIcon(const QIcon& icon);
+
+    QMenu* PopupMenu = nullptr;
+
+    bool SeparateIcon() const { return separateIcon_; }
+    void SetSeparateIcon(bool separate);
+
+    std::function<void()> OnClick;
+    std::function<void()> OnDblClick;
+    std::function<void(Qt::MouseButton button, QPoint screenPos)> OnRightClick;
+    std::function<void()> OnMinimize;
+    std::function<void()> OnRestore;
+
+    // What the notification area holds: whether the icon is there, and its tip.
+    bool Added() const { return added_; }
+    QString Tip() const { return tip_; }
+    bool Minimized() const { return minimized_; }
+    bool ShellAvailable() const { return shellAvailable_; }
+
+    // The mouse on the icon, as the notification area reports it (tests call
+    // these directly, as the offscreen platform has no notification area).
+    void LeftButtonUp();
+    void LeftButtonDoubleClick();
+    void RightButtonUp(QPoint screenPos);
+
+    // Tests: decides "shell available" for components created afterwards;
+    // std::nullopt restores the desktop's answer.
+    static void OverrideShellAvailable(std::optional<bool> available);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Add();
+    void Remove();
+    void Update();
+    void ApplicationMinimized();
+    void ApplicationRestored();
+    void Activated(QSystemTrayIcon::ActivationReason reason);
+
+    QWidget* owner_;
+    QSystemTrayIcon* tray_;
+    QList<QPointer<QWidget>> hiddenWindows_;
+    QIcon icon_;
+    QString hint_;
+    QString tip_;
+    bool active_ = false;
+    bool separateIcon_ = false;
+    bool shellAvailable_ = false;
+    bool added_ = false;
+    bool minimized_ = false;
+};
+
+}  // namespace ringlova
