@@ -1,7 +1,187 @@
 #include "ui/settings_dialog.h"
 
+#include "settings/colour_codes.h"
+#include "settings/settings_files.h"
+#include "ui/colour_schemes.h"
+#include "ui/dialog_layout.h"
+#include "ui/dialog_start_controls.h"
+#include "ui/error_handler.h"
+#include "ui/forms.h"
+#include "ui/text.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
 namespace ringlova {
 
-TForm10::TForm10(QWidget* parent) : QDialog(parent) {}
+namespace {
+
+constexpr int kClientWidth = 176;
+constexpr int kClientHeight = 244;
+
+template <typename T>
+T* Place(T* widget, int left, int top, int width, int height) {
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QLabel* PlaceLabel(QLabel* label, int left, int top) {
+    label->move(left, top);
+    label->adjustSize();  // a label sizes itself to its caption
+    return label;
+}
+
+QPushButton* MakeButton(const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    // Enter in a text field must not press a button, as in the design.
+    button->setAutoDefault(false);
+    button->setFont(DesignFont("Arial", 13, true));
+    return button;
+}
+
+}  // namespace
+
+TForm10::TForm10(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Inställningar"));
+    setFont(DialogDefaultFont());
+    MakeFixedDialogFrame(*this, kClientWidth, kClientHeight);
+    BuildControls();
+    SetTabOrder();
+
+    connect(Spara, &QPushButton::clicked, this, [this] { RunGuarded([this] { SparaClick(); }); });
+    connect(Avbryt, &QPushButton::clicked, this, [this] { RunGuarded([this] { AvbrytClick(); }); });
+}
+
+void TForm10::BuildControls() {
+    const QFont arial13 = DesignFont("Arial", 13, true);
+
+    // The frames first, so that the buttons standing on the window lie above them.
+    DBRadioGroup1 = Place(new QGroupBox(QStringLiteral("Com port"), this), 8, 6, 73, 67);
+    DBRadioGroup1->setFont(arial13);
+    DBRadioGroup2 = Place(new QGroupBox(QStringLiteral("Vid start"), this), 84, 6, 85, 67);
+    DBRadioGroup2->setFont(arial13);
+
+    RadioButton1 = Place(new QRadioButton(QStringLiteral("1"), this), 14, 26, 31, 18);
+    RadioButton2 = Place(new QRadioButton(QStringLiteral("2"), this), 14, 47, 28, 17);
+    RadioButton3 = Place(new QRadioButton(QStringLiteral("3"), this), 47, 26, 31, 17);
+    RadioButton4 = Place(new QRadioButton(QStringLiteral("4"), this), 47, 47, 31, 17);
+    for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+        button->setFont(arial13);
+    }
+    RadioButton2->setChecked(true);
+
+    const QFont arial11 = DesignFont("Arial", 11, true);
+    CheckBox1 = Place(new QCheckBox(QStringLiteral("Aktivera"), this), 90, 25, 69, 17);
+    CheckBox1->setFont(arial11);
+    CheckBox2 = Place(new QCheckBox(QStringLiteral("Minimera"), this), 90, 47, 74, 17);
+    CheckBox2->setFont(arial11);
+
+    GroupBox1 = Place(new QGroupBox(QStringLiteral(" CID initialiserings sträng "), this), 8, 75, 161, 64);
+    Label1 = PlaceLabel(new QLabel(QStringLiteral("Exempel: AT#CID=4"), GroupBox1), 10, 18);
+    Edit1 = Place(new QLineEdit(GroupBox1), 10, 36, 135, 21);
+
+    GroupBox2 = Place(new QGroupBox(QStringLiteral(" Söknings sträng "), this), 8, 141, 161, 61);
+    Label3 = PlaceLabel(new QLabel(QStringLiteral("Normalt: NMBR ="), GroupBox2), 12, 16);
+    Edit2 = Place(new QLineEdit(GroupBox2), 12, 34, 85, 21);
+
+    // Both texts go to ringlova.ini, which holds CP1252: accept nothing it cannot hold.
+    for (QLineEdit* edit : {Edit1, Edit2}) edit->setValidator(new Cp1252Validator(edit));
+
+    Avbryt = Place(MakeButton(QStringLiteral("&Avbryt"), this), 8, 213, 81, 25);
+    Spara = Place(MakeButton(QStringLiteral("&Spara"), this), 88, 213, 81, 25);
+}
+
+void TForm10::SetTabOrder() {
+    QWidget* order[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4, CheckBox1,
+                        CheckBox2,    Edit1,        Edit2,        Avbryt,       Spara};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+std::string TForm10::TickedPortDigit() const {
+    for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+        if (button->isChecked()) return ToCp1252(button->text());
+    }
+    return Held().Main.PortDigit;  // not reached: one button is always ticked
+}
+
+void TForm10::Installningar2Click() {
+    // The file is loaded before the start controls are taken away, so that a
+    // file that cannot be read or created leaves them usable.
+    if (!CanReadMainSettings()) WriteMainDefaults(MainDefaults::Short);
+    MainSettings& held = Held().Main;
+    LoadMainSettings(held, 5);
+    DisableStartControls();
+
+    for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+        // Any other digit leaves the buttons as they were.
+        if (ToCp1252(button->text()) == held.PortDigit) button->setChecked(true);
+    }
+    Edit1->setText(FromCp1252(held.InitString));
+    Edit2->setText(FromCp1252(held.SearchString));
+    CheckBox1->setChecked(IsOn(held.ActivateAtStart));
+    CheckBox2->setChecked(IsOn(held.MinimizeAtStart));
+
+    // The design's outer height of 270 is its client of 244 under a 26-pixel
+    // title bar; the window manager draws our frame, so the client is restored.
+    setFixedSize(kClientWidth, kClientHeight);
+    Held().SettingsDialogOpen = true;
+
+    if (!isVisible()) {
+        CentreOnScreen(*this);
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void TForm10::SparaClick() {
+    MainSettings values = Held().Main;
+    values.PortDigit = TickedPortDigit();
+    values.InitString = ToCp1252(Edit1->text());
+    values.SearchString = ToCp1252(Edit2->text());
+    values.ActivateAtStart = CheckBox1->isChecked() ? "1" : "0";
+    values.MinimizeAtStart = CheckBox2->isChecked() ? "1" : "0";
+    values.BackgroundCode = MarkedColourCode(ColourGroup::Background);
+    values.TextBoxCode = MarkedColourCode(ColourGroup::TextBox);
+    SaveMainSettings(values);  // an error ends here: memory unchanged, dialog open
+
+    MainSettings& held = Held().Main;
+    held.PortDigit = values.PortDigit;
+    held.InitString = values.InitString;
+    held.SearchString = values.SearchString;
+    held.ActivateAtStart = values.ActivateAtStart;
+    held.MinimizeAtStart = values.MinimizeAtStart;
+    ClosingSteps();
+    close();
+}
+
+void TForm10::AvbrytClick() {
+    ClosingSteps();
+    close();
+}
+
+void TForm10::FormCloseQuery(bool& CanClose) {
+    ClosingSteps();
+    CanClose = true;
+}
+
+void TForm10::ClosingSteps() {
+    Held().SettingsDialogOpen = false;
+    RestoreStartControlsWhenNoDialogOpen();
+}
+
+void TForm10::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    RunGuarded([this, &canClose] { FormCloseQuery(canClose); });
+    // Not QDialog's own: that would go through reject(), which closes again.
+    if (canClose) event->accept(); else event->ignore();
+}
+
+void TForm10::reject() { close(); }
 
 }  // namespace ringlova

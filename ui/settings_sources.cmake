@@ -1,1 +1,6 @@
-target_sources(ringlova_ui PRIVATE on_ring_dialog.cpp settings_dialog.cpp colour_schemes.cpp)
+target_sources(ringlova_ui PRIVATE
+  on_ring_dialog.cpp
+  settings_dialog.cpp
+  dialog_start_controls.cpp
+  colour_schemes.cpp
+)

@@ -1,0 +1,40 @@
+#pragma once
+// Small layout helpers shared by the settings and on-ring dialogs: the fonts of
+// the design, the fixed close-box-only frame, and centring on the screen.
+// Main thread only.
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace ringlova {
+
+// The design names "MS Sans Serif", "Arial" and "Courier New"; the first has no
+// free metric twin, so it is drawn with "Liberation Sans" at the same pixel size.
+inline QFont DesignFont(const char* family, int pixelSize, bool bold = false) {
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+inline QFont DialogDefaultFont() { return DesignFont("Liberation Sans", 11); }
+
+// A fixed border with only a close box, and the client size of the design.
+inline void MakeFixedDialogFrame(QWidget& window, int clientWidth, int clientHeight) {
+    window.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint);
+    window.setFixedSize(clientWidth, clientHeight);
+}
+
+// Centres the window on the screen it belongs to (the primary one when it has none yet).
+inline void CentreOnScreen(QWidget& window) {
+    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+}
+
+}  // namespace ringlova
