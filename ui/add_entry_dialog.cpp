@@ -1,7 +1,114 @@
 #include "ui/add_entry_dialog.h"
 
+#include "namebase/name_base_file.h"
+#include "ui/error_handler.h"
+#include "ui/forms.h"
+#include "ui/namebase_controls.h"
+#include "ui/namebase_window.h"
+#include "ui/text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
 namespace ringlova {
 
-TForm13::TForm13(QWidget* parent) : QDialog(parent) {}
+namespace {
+
+bool DigitsOnly(const std::string& number) {
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void ShowPair(QLabel* upper, QLabel* lower) {
+    upper->show();
+    lower->show();
+}
+
+void HidePair(QLabel* upper, QLabel* lower) {
+    upper->hide();
+    lower->hide();
+}
+
+}  // namespace
+
+TForm13::TForm13(QWidget* parent) : TEntryDialog(QStringLiteral("Lägg till i namnbasen"), parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setFixedSize(331, 283);
+
+    Label12 = PlaceComplaint(QStringLiteral("Felaktigt tecken"), 17, 115);
+    Label13 = PlaceComplaint(QStringLiteral("i numret"), 16, 130);
+    Label4 = PlaceComplaint(QStringLiteral("Numret finns redan "), 18, 175);
+    Label5 = PlaceComplaint(QStringLiteral("inmatat i namnbasen"), 18, 191);
+    Label16 = PlaceComplaint(QStringLiteral("Namnet finns redan "), 18, 207);
+    Label15 = PlaceComplaint(QStringLiteral("inmatat i namnbasen"), 18, 223);
+
+    ok->setEnabled(false);  // both fields start empty
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Edit1Change(); }); });
+    connect(Edit2, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Edit2Change(); }); });
+
+    CentreWindowOnScreen(*this);
+}
+
+void TForm13::Edit1Change() {
+    EnableOkWhenFilled();
+    HidePair(Label4, Label5);
+    HidePair(Label12, Label13);
+}
+
+void TForm13::Edit2Change() {
+    EnableOkWhenFilled();
+    HidePair(Label10, Label11);
+    HidePair(Label16, Label15);
+}
+
+void TForm13::okClick() {
+    const std::string number = ToCp1252(Edit1->text());
+    const std::string name = ToCp1252(Edit2->text());
+    const DuplicateScan taken = ScanForDuplicates(number, name);
+    const bool badName = NameHasColon(name);
+    const bool badNumber = !DigitsOnly(number);
+
+    // Every complaint that holds is shown; one shown earlier stays until its
+    // field is edited.
+    if (badNumber) ShowPair(Label12, Label13);
+    if (badName) ShowPair(Label10, Label11);
+    if (taken.numberTaken) ShowPair(Label4, Label5);
+    if (taken.nameTaken) ShowPair(Label16, Label15);
+    if (badNumber || badName || taken.numberTaken || taken.nameTaken) return;
+
+    AppendEntry(number, name, CheckBox2->isChecked());
+    if (TForm3* nameBase = Forms().Form3) {
+        nameBase->FillList();
+        nameBase->ShowCount();
+        nameBase->ClearShownEntry();
+        nameBase->ComboBox1->setEnabled(true);
+        nameBase->DisableEntryButtons();
+    }
+    accept();
+}
+
+void TForm13::avbrytClick() {
+    HideComplaints();
+    if (TForm3* nameBase = Forms().Form3) {
+        nameBase->ComboBox1->setEnabled(true);
+        nameBase->ComboBox1->clear();
+        nameBase->ClearShownEntry();
+        nameBase->DisableEntryButtons();
+    }
+    reject();
+}
+
+void TForm13::HideComplaints() {
+    HidePair(Label12, Label13);
+    HidePair(Label10, Label11);
+    HidePair(Label4, Label5);
+    HidePair(Label16, Label15);
+}
+
+void TForm13::EnableOkWhenFilled() { ok->setEnabled(!Edit1->text().isEmpty() && !Edit2->text().isEmpty()); }
 
 }  // namespace ringlova

@@ -1,14 +1,39 @@
 #pragma once
-// The add-entry dialog, "Lägg till i namnbasen".
+// The add-entry dialog, "Lägg till i namnbasen". Checks what the user typed and
+// shows its complaints inside the dialog, two labels each, every complaint
+// that holds at once; writes the entry only when none holds. OK is enabled
+// only while both fields hold text. The "Ignorera vid ringning" box keeps its
+// state from one use to the next. Opened modally by the name base window's
+// "&Ny" (TForm3::NyClick), which clears the fields and hides the complaints.
+// Main thread only.
 
-#include <QDialog>
+#include "ui/entry_dialog.h"
 
 namespace ringlova {
 
-class TForm13 : public QDialog {
+class TForm13 : public TEntryDialog {
     Q_OBJECT
 public:
     explicit TForm13(QWidget* parent = nullptr);
+
+    // The complaints, top to bottom as they stand in the left panel; Label10
+    // and Label11 (a ":" in the name) are the base's.
+    QLabel* Label12;  // "Felaktigt tecken"     } a character other than a digit
+    QLabel* Label13;  // "i numret"             } in the number
+    QLabel* Label4;   // "Numret finns redan "  } the number is on some line
+    QLabel* Label5;   // "inmatat i namnbasen"  } of the file
+    QLabel* Label16;  // "Namnet finns redan "  } the name is on some line
+    QLabel* Label15;  // "inmatat i namnbasen"  } of the file
+
+    void Edit1Change();
+    void Edit2Change();
+    void okClick() override;
+    void avbrytClick() override;
+
+    void HideComplaints();  // all eight labels
+
+private:
+    void EnableOkWhenFilled();
 };
 
 }  // namespace ringlova

@@ -1,7 +1,63 @@
 #include "ui/change_entry_dialog.h"
 
+#include "namebase/name_base_file.h"
+#include "ui/error_handler.h"
+#include "ui/forms.h"
+#include "ui/namebase_window.h"
+#include "ui/text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
 namespace ringlova {
 
-TForm14::TForm14(QWidget* parent) : QDialog(parent) {}
+TForm14::TForm14(QWidget* parent) : TEntryDialog(QStringLiteral("Ändra i namnbasen"), parent) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::CustomizeWindowHint);
+    setFixedSize(330, 283);
+    move(453, 182);
+    connect(Edit2, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Edit2Change(); }); });
+}
+
+void TForm14::ShowEntry(const QString& number, const QString& name) {
+    PutText(Edit1, number, kNumberLength);
+    PutText(Edit2, name, kNameLength);
+    Label10->hide();
+    Label11->hide();
+}
+
+void TForm14::Edit2Change() {
+    Label10->hide();
+    Label11->hide();
+}
+
+void TForm14::okClick() {
+    const std::string name = ToCp1252(Edit2->text());
+    if (NameHasColon(name)) {
+        Label10->show();
+        Label11->show();
+        return;
+    }
+    ReplaceEntry(OldNumber, ToCp1252(Edit1->text()), name, CheckBox2->isChecked());
+    if (TForm3* nameBase = Forms().Form3) {
+        nameBase->DisableEntryButtons();
+        nameBase->ComboBox1->clear();
+        nameBase->ClearShownEntry();
+        nameBase->ComboBox1->setEnabled(true);
+    }
+    accept();
+}
+
+void TForm14::avbrytClick() {
+    if (TForm3* nameBase = Forms().Form3) {
+        nameBase->ComboBox1->setEnabled(true);
+        nameBase->ComboBox1->clear();
+        nameBase->ClearShownEntry();
+        nameBase->DisableEntryButtons();
+    }
+    reject();
+}
 
 }  // namespace ringlova

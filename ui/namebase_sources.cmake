@@ -1,1 +1,7 @@
-target_sources(ringlova_ui PRIVATE namebase_window.cpp add_entry_dialog.cpp change_entry_dialog.cpp)
+target_sources(ringlova_ui PRIVATE
+  add_entry_dialog.cpp
+  change_entry_dialog.cpp
+  entry_dialog.cpp
+  namebase_controls.cpp
+  namebase_window.cpp
+)

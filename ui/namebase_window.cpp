@@ -1,7 +1,241 @@
 #include "ui/namebase_window.h"
 
+#include "namebase/name_base_file.h"
+#include "ui/add_entry_dialog.h"
+#include "ui/change_entry_dialog.h"
+#include "ui/error_handler.h"
+#include "ui/forms.h"
+#include "ui/message_box.h"
+#include "ui/namebase_controls.h"
+#include "ui/text.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCollator>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <stdexcept>
+
 namespace ringlova {
 
-TForm3::TForm3(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// Rows of the dropped-down list are 15 pixels high, as designed.
+class FixedRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(15);
+        return size;
+    }
+};
+
+// Swedish order, so that Å, Ä and Ö come after Z. Equal names stay in file
+// order, each its own row.
+QStringList SortedSwedish(QStringList names) {
+    QCollator collator{QLocale(QLocale::Swedish, QLocale::Sweden)};
+    std::stable_sort(names.begin(), names.end(),
+                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    return names;
+}
+
+NameBaseDialogSeam::Runner& ModalRunner() {
+    static NameBaseDialogSeam::Runner runner;
+    return runner;
+}
+
+void ShowModally(QDialog& dialog) {
+    if (ModalRunner()) {
+        ModalRunner()(dialog);
+    } else {
+        dialog.exec();
+    }
+}
+
+template <typename Window>
+Window& Required(Window* window, const char* what) {
+    if (!window) throw std::logic_error(std::string(what) + " finns inte");
+    return *window;
+}
+
+}  // namespace
+
+namespace NameBaseDialogSeam {
+void SetModalRunner(Runner runner) { ModalRunner() = std::move(runner); }
+}  // namespace NameBaseDialogSeam
+
+TForm3::TForm3(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(QStringLiteral("Namnbas"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setFixedSize(314, 280);
+    setFont(NameBaseFont("Liberation Sans", 11));
+    setAutoFillBackground(true);
+
+    Bevel1 = PlaceBevel(this, QRect(6, 7, 300, 266));
+
+    const QFont heading = NameBaseFont("Arial", 11, true);
+    const QFont value = NameBaseFont("Courier New", 11);
+    Label6 = PlaceLabel(this, QStringLiteral("Namn                           :"), 14, 11, heading);
+    Label7 = PlaceLabel(this, QStringLiteral("Telefonnummer       :"), 14, 26, heading);
+    Label14 = PlaceLabel(this, QStringLiteral("Antal namn i basen  :"), 15, 41, heading);
+    Label8 = PlaceLabel(this, QString(), 133, 11, value);
+    Label9 = PlaceLabel(this, QString(), 132, 26, value);
+    Label3 = PlaceLabel(this, QString(), 132, 41, value);
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setFont(NameBaseFont("Courier New", 13, true));
+    ComboBox1->setEditable(false);
+    ComboBox1->setMaxVisibleItems(12);
+    // The list-view popup honours the twelve rows; the menu-like popup of some
+    // styles would grow to the height of the screen.
+    ComboBox1->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    ComboBox1->setItemDelegate(new FixedRowDelegate(ComboBox1));
+    ComboBox1->setGeometry(15, 60, 198, 21);
+    ComboBox1->installEventFilter(this);
+
+    tabort = PlaceButton(this, QStringLiteral("&Ta bort"), QRect(217, 32, 82, 25));
+    Ny = PlaceButton(this, QStringLiteral("&Ny"), QRect(217, 58, 82, 25));
+    andra = PlaceButton(this, QStringLiteral("&Ändra"), QRect(217, 86, 82, 25));
+    Stang = PlaceButton(this, QStringLiteral("&Stäng"), QRect(215, 239, 82, 25));
+    tabort->setEnabled(false);
+    andra->setEnabled(false);
+
+    setTabOrder(Ny, tabort);
+    setTabOrder(tabort, Stang);
+    setTabOrder(Stang, ComboBox1);
+    setTabOrder(ComboBox1, andra);
+
+    connect(ComboBox1, &QComboBox::activated, this, [this] { RunGuarded([this] { ComboBox1Change(); }); });
+    connect(Ny, &QPushButton::clicked, this, [this] { RunGuarded([this] { NyClick(); }); });
+    connect(tabort, &QPushButton::clicked, this, [this] { RunGuarded([this] { tabortClick(); }); });
+    connect(andra, &QPushButton::clicked, this, [this] { RunGuarded([this] { andraClick(); }); });
+    connect(Stang, &QPushButton::clicked, this, [this] { RunGuarded([this] { StangClick(); }); });
+
+    CentreWindowOnScreen(*this);
+}
+
+void TForm3::Namnbas2Click() {
+    ComboBox1->setEnabled(true);
+    Ny->setEnabled(true);
+    DisableEntryButtons();
+    ComboBox1->clear();
+    ClearShownEntry();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm3::FormActivate() {
+    FillList();
+    ShowCount();
+}
+
+void TForm3::ComboBox1Click() { FillList(); }
+
+void TForm3::ComboBox1Change() {
+    const QString picked = ComboBox1->currentText();
+    tabort->setEnabled(!picked.isEmpty());
+    andra->setEnabled(!picked.isEmpty());
+    const NameLookup entry = FindByName(ToCp1252(picked));
+    if (entry.found) {
+        SetLabelText(Label8, picked);
+        SetLabelText(Label9, FromCp1252(entry.number));
+    }
+    ShowCount();
+}
+
+void TForm3::NyClick() {
+    TForm13& dialog = Required(Forms().Form13, "TForm13");
+    ComboBox1->setEnabled(false);
+    dialog.Edit1->clear();  // the dialog's change handlers disable its OK button
+    dialog.Edit2->clear();
+    ComboBox1->clear();
+    ClearShownEntry();
+    dialog.HideComplaints();
+    DisableEntryButtons();
+    ShowModally(dialog);  // CheckBox2 keeps the state it was last left in
+}
+
+void TForm3::tabortClick() {
+    if (AskYesNo(QStringLiteral("Är du säker på att du vill ta bort namnet?")) != MsgAnswer::Yes) {
+        ClearShownEntry();
+        ComboBox1->clear();
+        DisableEntryButtons();
+        return;
+    }
+    RemoveByNumber(ToCp1252(Label9->text()));
+    ClearShownEntry();
+    ComboBox1->clear();
+    DisableEntryButtons();
+    FillList();
+    ShowCount();
+}
+
+void TForm3::andraClick() {
+    TForm14& dialog = Required(Forms().Form14, "TForm14");
+    ComboBox1->setEnabled(false);
+    dialog.OldNumber = ToCp1252(Label9->text());
+    dialog.ShowEntry(Label9->text(), Label8->text());
+    ComboBox1->clear();
+    ClearShownEntry();
+    DisableEntryButtons();
+    // An entry removed by another program since it was picked leaves the box
+    // unticked, as a new entry would be.
+    dialog.CheckBox2->setChecked(FindByNumber(dialog.OldNumber).ignore);
+    ShowModally(dialog);
+}
+
+void TForm3::StangClick() { hide(); }
+
+void TForm3::FillList() {
+    ComboBox1->clear();
+    QStringList names;
+    for (const NameBaseEntry& entry : ReadEntries()) names.append(FromCp1252(entry.name));
+    ComboBox1->addItems(SortedSwedish(std::move(names)));
+    ComboBox1->setCurrentIndex(-1);  // a refilled list has no row picked
+}
+
+void TForm3::ShowCount() { SetLabelText(Label3, QString::number(ComboBox1->count())); }
+
+void TForm3::ClearShownEntry() {
+    SetLabelText(Label8, QString());
+    SetLabelText(Label9, QString());
+}
+
+void TForm3::DisableEntryButtons() {
+    tabort->setEnabled(false);
+    andra->setEnabled(false);
+}
+
+bool TForm3::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) RunGuarded([this] { FormActivate(); });
+    return QWidget::event(event);
+}
+
+bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ComboBox1 && event->type() == QEvent::FocusIn) {
+        // The focus coming back from the list's own popup, or with the whole
+        // window, is not the list receiving the focus from another control.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            RunGuarded([this] { ComboBox1Click(); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+    RunGuarded([this] { StangClick(); });
+    event->accept();
+}
 
 }  // namespace ringlova

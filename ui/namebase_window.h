@@ -1,7 +1,28 @@
 #pragma once
-// The name base window, "Namnbas".
+// The name base window, "Namnbas": browse the name base, see the number behind
+// a name, delete an entry, and open the dialogs that add (TForm13) and change
+// (TForm14) entries. It holds no data of its own: every action reads the file
+// afresh, so a call arriving while it is open sees the file as it is.
+//
+// States: Browsing (list filled, Ny enabled, tabort and andra disabled, no
+// entry shown), Entry shown (a row picked: Label8/Label9 filled, tabort and
+// andra enabled), Dialog open (list disabled and empty, window blocked by the
+// modal dialog). Delete and change act on the number shown in Label9, never on
+// the row selected in the list.
+//
+// Created once by the program entry, without an owner, and only shown and
+// hidden afterwards. The dialogs are found through Forms() when a handler runs.
+// Main thread only.
 
 #include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QDialog;
+class QFrame;
+class QLabel;
+class QPushButton;
 
 namespace ringlova {
 
@@ -9,7 +30,64 @@ class TForm3 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
-    void Namnbas2Click() {}
+
+    QFrame* Bevel1;
+    QLabel* Label6;   // "Namn ... :"
+    QLabel* Label7;   // "Telefonnummer ... :"
+    QLabel* Label14;  // "Antal namn i basen  :"
+    QLabel* Label8;   // name of the shown entry
+    QLabel* Label9;   // number of the shown entry
+    QLabel* Label3;   // number of rows in the list
+    QComboBox* ComboBox1;
+    QPushButton* tabort;
+    QPushButton* Ny;
+    QPushButton* andra;
+    QPushButton* Stang;
+
+    // The main window's "&Namnbas..." and the tray's "&Namnbas": reset to
+    // Browsing and show the window, in front when it is already shown.
+    void Namnbas2Click();
+    // The window became active: the list and count from the file.
+    void FormActivate();
+    // The list received the focus: the list from the file, count unchanged.
+    void ComboBox1Click();
+    // A row was picked: show its entry (the last of that name in the file).
+    void ComboBox1Change();
+    void NyClick();
+    void tabortClick();
+    void andraClick();
+    void StangClick();
+
+    // Steps the entry dialogs take on this window as they close.
+    void FillList();             // empty the list, then every name of the file, sorted; no row selected
+    void ShowCount();            // Label3 = the number of rows
+    void ClearShownEntry();      // Label8 and Label9 emptied
+    void DisableEntryButtons();  // tabort and andra
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 };
+
+// How NyClick and andraClick show their dialog modally. The program runs the
+// dialog's own event loop (exec); a test installs a runner that drives the
+// dialog's handlers instead, while the window is in its Dialog open state.
+namespace NameBaseDialogSeam {
+
+using Runner = std::function<void(QDialog& dialog)>;
+
+// An empty runner restores exec.
+void SetModalRunner(Runner runner);
+
+class ScopedRunner {
+public:
+    explicit ScopedRunner(Runner runner) { SetModalRunner(std::move(runner)); }
+    ~ScopedRunner() { SetModalRunner({}); }
+    ScopedRunner(const ScopedRunner&) = delete;
+    ScopedRunner& operator=(const ScopedRunner&) = delete;
+};
+
+}  // namespace NameBaseDialogSeam
 
 }  // namespace ringlova

@@ -1,0 +1,90 @@
+#include "ui/entry_dialog.h"
+
+#include "ui/error_handler.h"
+#include "ui/forms.h"
+#include "ui/namebase_controls.h"
+#include "ui/namebase_window.h"
+#include "ui/text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace ringlova {
+
+TEntryDialog::TEntryDialog(const QString& caption, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(caption);
+    setFont(NameBaseFont("Liberation Sans", 11));
+    setAutoFillBackground(true);
+
+    Bevel2 = PlaceBevel(this, QRect(6, 10, 176, 266));
+    Bevel1 = PlaceBevel(this, QRect(180, 10, 144, 266));
+
+    const QFont heading = NameBaseFont("Arial", 11, true);
+    Label1 = PlaceLabel(this, QStringLiteral("Telefonnummer: (inkl riktnr)"), 18, 21, heading);
+    Label2 = PlaceLabel(this, QStringLiteral("Namn:"), 18, 70, heading);
+    Label3 = PlaceLabel(this, QStringLiteral("Enskillda inställningar:"), 192, 21, heading);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setFont(NameBaseFont("Courier New", 13, true));
+    Edit1->setGeometry(17, 40, 107, 24);
+    Edit1->setMaxLength(kNumberLength);
+    Edit1->setValidator(new Cp1252Validator(Edit1));
+
+    Edit2 = new QLineEdit(this);
+    Edit2->setFont(NameBaseFont("Courier New", 11));
+    Edit2->setGeometry(17, 87, 150, 22);
+    Edit2->setMaxLength(kNameLength);
+    Edit2->setValidator(new Cp1252Validator(Edit2));
+
+    avbryt = PlaceButton(this, QStringLiteral("&Avbryt"), QRect(19, 244, 77, 25));
+    ok = PlaceButton(this, QStringLiteral("&OK"), QRect(96, 244, 75, 25));
+
+    CheckBox2 = new QCheckBox(QStringLiteral("Ignorera vid ringning"), this);
+    CheckBox2->setGeometry(190, 39, 127, 16);
+
+    Label10 = PlaceComplaint(QStringLiteral("Felaktigt tecken"), 17, 145);
+    Label11 = PlaceComplaint(QStringLiteral("i namnet (:)"), 16, 160);
+
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, ok);
+    setTabOrder(ok, avbryt);
+    setTabOrder(avbryt, CheckBox2);
+
+    connect(ok, &QPushButton::clicked, this, [this] { RunGuarded([this] { okClick(); }); });
+    connect(avbryt, &QPushButton::clicked, this, [this] { RunGuarded([this] { avbrytClick(); }); });
+}
+
+void TEntryDialog::FormCloseQuery(bool& CanClose) {
+    if (TForm3* nameBase = Forms().Form3) {
+        nameBase->DisableEntryButtons();
+        nameBase->ComboBox1->setEnabled(true);
+    }
+    CanClose = true;
+}
+
+bool TEntryDialog::NameHasColon(const std::string& name) { return name.find(':') != std::string::npos; }
+
+void TEntryDialog::done(int result) {
+    bool canClose = true;
+    RunGuarded([this, &canClose] { FormCloseQuery(canClose); });
+    if (canClose) QDialog::done(result);
+}
+
+QLabel* TEntryDialog::PlaceComplaint(const QString& text, int left, int top) {
+    QLabel* label = PlaceLabel(this, text, left, top, NameBaseFont("Courier New", 13, true));
+    label->hide();
+    return label;
+}
+
+void TEntryDialog::PutText(QLineEdit* field, const QString& text, int designLength) {
+    field->setMaxLength(std::max<int>(designLength, static_cast<int>(text.size())));
+    field->setText(text);
+}
+
+}  // namespace ringlova
