@@ -1,0 +1,115 @@
+// The standard error handler and the two message boxes: the recorded path that
+// tests use, and the real boxes with their titles, icons and buttons.
+#include "common/error_report.h"
+#include "common/io_error.h"
+#include "ui/error_handler.h"
+#include "ui/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace ringlova {
+namespace {
+
+struct ThrowCase {
+    const char* what;
+    std::function<void()> handler;
+    QStringList shown;
+};
+
+class RunGuardedShows : public ::testing::TestWithParam<ThrowCase> {};
+
+TEST_P(RunGuardedShows, TheErrorTextAndReturns) {
+    MessageBoxSeam::ScopedRecording recording;
+    RunGuarded(GetParam().handler);  // returns: the program goes on
+    EXPECT_EQ(MessageBoxSeam::TakeErrors(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunGuardedShows,
+    ::testing::Values(
+        ThrowCase{"nothing", [] {}, {}},
+        // CP1252 text from below ui/ arrives as the right letters
+        ThrowCase{"io_error", [] { throw IoError("kan inte l\xE4sa namnbas.dat: Is a directory"); },
+                  {QStringLiteral("kan inte läsa namnbas.dat: Is a directory")}},
+        ThrowCase{"conversion", [] { (void)std::stoi("tio000"); }, {QStringLiteral("stoi")}},
+        ThrowCase{"not_an_exception_class", [] { throw 42; }, {QStringLiteral("Ett okänt fel inträffade")}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(ErrorReporter, ShowsReportedTextsInTheSameBox) {
+    MessageBoxSeam::ScopedRecording recording;
+    InstallErrorReporter();
+    ReportError("Har redan en com port \xF6ppnad");
+    SetErrorReporter({});
+    EXPECT_EQ(MessageBoxSeam::TakeErrors(), QStringList({QStringLiteral("Har redan en com port öppnad")}));
+}
+
+TEST(MessageBoxSeam, ScriptedAnswerServesOneQuestionThenNo) {
+    MessageBoxSeam::ScopedRecording recording;
+    MessageBoxSeam::SetNextAnswer(MsgAnswer::Yes);
+    EXPECT_EQ(AskYesNo(QStringLiteral("first?")), MsgAnswer::Yes);
+    EXPECT_EQ(AskYesNo(QStringLiteral("second?")), MsgAnswer::No);
+    EXPECT_EQ(MessageBoxSeam::TakeQuestions(), QStringList({"first?", "second?"}));
+    EXPECT_TRUE(MessageBoxSeam::TakeQuestions().isEmpty());
+}
+
+// The real box: inspected and answered from a timer while it runs modally.
+void WhileModal(const std::function<void(QMessageBox&)>& act) {
+    QTimer::singleShot(0, [act] {
+        (void)QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+                        5000);
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        act(*box);
+    });
+}
+
+QPushButton* ButtonWithText(QMessageBox& box, const QString& text) {
+    for (QAbstractButton* button : box.buttons()) {
+        if (button->text() == text) return qobject_cast<QPushButton*>(button);
+    }
+    return nullptr;
+}
+
+TEST(AskYesNo, IsAnInformationBoxWithYesAsDefault) {
+    WhileModal([](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), "Information");
+        EXPECT_EQ(box.icon(), QMessageBox::Information);
+        EXPECT_EQ(box.text(), "Vill du?");
+        ASSERT_EQ(box.buttons().size(), 2);
+        QPushButton* yes = ButtonWithText(box, "&Yes");
+        ASSERT_NE(yes, nullptr);
+        ASSERT_NE(ButtonWithText(box, "&No"), nullptr);
+        EXPECT_EQ(box.defaultButton(), yes);
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    EXPECT_EQ(AskYesNo(QStringLiteral("Vill du?")), MsgAnswer::Yes);
+}
+
+TEST(AskYesNo, EscapeAndTheCloseBoxAnswerNo) {
+    WhileModal([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    EXPECT_EQ(AskYesNo(QStringLiteral("Vill du?")), MsgAnswer::No);
+    WhileModal([](QMessageBox& box) { box.close(); });
+    EXPECT_EQ(AskYesNo(QStringLiteral("Vill du?")), MsgAnswer::No);
+}
+
+TEST(ShowErrorText, IsACriticalBoxWithTheProgramTitle) {
+    WhileModal([](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), "Ringlova");
+        EXPECT_EQ(box.icon(), QMessageBox::Critical);
+        EXPECT_EQ(box.text(), QStringLiteral("kan inte läsa"));
+        box.accept();
+    });
+    ShowErrorText(QStringLiteral("kan inte läsa"));
+}
+
+}  // namespace
+}  // namespace ringlova
