@@ -5,6 +5,7 @@
 
 #include "core/media_player.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,18 +17,26 @@ public:
     std::vector<std::string> calls;
     std::set<std::string> missing;    // Open raises MediaError for these
     std::set<std::string> unplayable; // Play returns 1 for these
+    // Told of every Play: the file, with " (bg)" when played without waiting.
+    std::function<void(const std::string& played)> onPlay;
 
     void SetFileName(const std::string& fileName) override {
         fileName_ = fileName;
+        wait_ = false;
         calls.push_back("file " + fileName);
     }
     void Open() override {
         calls.push_back("open");
         if (missing.count(fileName_)) throw MediaError("kan inte \xF6ppna " + fileName_ + ": No such file");
     }
-    void SetWait() override { calls.push_back("wait"); }
+    void SetWait() override {
+        calls.push_back("wait");
+        wait_ = true;
+    }
     int Play() override {
         calls.push_back("play");
+        if (onPlay) onPlay(wait_ ? fileName_ : fileName_ + " (bg)");
+        wait_ = false;
         return unplayable.count(fileName_) ? 1 : 0;
     }
 
@@ -52,6 +61,7 @@ public:
 
 private:
     std::string fileName_;
+    bool wait_ = false;
 };
 
 }  // namespace ringlova::test

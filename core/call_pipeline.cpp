@@ -1,0 +1,97 @@
+#include "core/call_pipeline.h"
+
+#include "core/call_log_file.h"
+#include "core/caller_id_scanner.h"
+#include "core/locality.h"
+#include "namebase/name_base_file.h"
+
+#include <climits>
+#include <exception>
+
+namespace ringlova {
+
+int PopupCountdownMs(const std::string& popupSeconds) {
+    const std::string text = popupSeconds + "000";
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+        if (value > INT_MAX) return 0;
+    }
+    return static_cast<int>(value);
+}
+
+CallPipeline::CallPipeline(const MainSettings& main, const RingSettings& ring, ICallSurroundings& surroundings,
+                           NumberAnnouncer& announcer, IClock& clock)
+    : main_(main), ring_(ring), surroundings_(surroundings), announcer_(announcer), clock_(clock) {}
+
+void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
+    if (length == 0) return;
+    CallerIdScanner scanner;
+    scanner.BeginBlock(main_.SearchString);
+    for (std::size_t k = 1; k <= length; ++k) {
+        if (scanner.Advance(bytes[k - 1])) {
+            HandleCall(CallerIdScanner::CleanNumber(CallerIdScanner::CaptureNumber(bytes, length, k)));
+        }
+        surroundings_.RefreshViewer();
+    }
+}
+
+void CallPipeline::HandleCall(const std::string& number) {
+    // 1. Time and date, when the call is recognised.
+    const LocalDateTime now = clock_.Now();
+    const std::string dateText = FormatShortDate(now);
+    const std::string timeText = FormatLongTime(now);
+
+    // 2. First name and reject decision.
+    bool reject = false;
+    std::string name = kNoName;
+    if (number == kProtectedNumber) {
+        name = kProtectedName;
+        reject = IsOn(ring_.IgnoreProtected);
+    }
+
+    // 3. Name base: the last matching entry decides; an empty name keeps the first.
+    const NumberLookup entry = FindByNumber(number);
+    if (entry.found) {
+        reject = entry.ignore;
+        if (!entry.name.empty()) name = entry.name;
+    }
+
+    // 4. Reject: answer now, hang up when the timer fires.
+    if (reject) {
+        surroundings_.SendModemCommand(kAnswerCommand);
+        surroundings_.EnableIgnoreTimer();
+    }
+
+    // 5. The built-in number.
+    if (number == kBuiltInNumber) name = kBuiltInName;
+
+    // 6. Pop-up.
+    if (IsOn(ring_.ShowPopup)) surroundings_.ShowForCall(number, name, PopupCountdownMs(ring_.PopupSeconds));
+
+    // 7. Title.
+    if (IsOn(ring_.ChangeTitle)) surroundings_.SetApplicationTitle(kTitlePrefix + number);
+
+    // 8. Locality, 9. the call list.
+    const std::string line = ComposeLogLine(number, timeText, dateText, name, FindLocality(number));
+    surroundings_.AddCallLine(line);
+
+    // 10. Sound. A failure is held back until the line is in the log.
+    std::exception_ptr announceError;
+    if (IsOn(ring_.PlaySound)) {
+        try {
+            announcer_.Announce(number);
+        } catch (...) {
+            announceError = std::current_exception();
+        }
+    }
+
+    // 11. Log. Should this fail as well, its error is the one that goes on: a
+    // log that cannot be written matters more than a sound file that is missing
+    // (which is reported again at the next call).
+    AppendLogLine(line);
+    if (announceError) std::rethrow_exception(announceError);
+}
+
+}  // namespace ringlova

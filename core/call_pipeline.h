@@ -1,0 +1,61 @@
+#pragma once
+// Carries every received block of modem bytes through the handling of the
+// calls in it: the scanner finds each call, and each call goes, in a fixed
+// order, through the name base look-up and reject decision, "ATA" and the
+// hang-up timer, the pop-up, the title, the locality, the call line, the
+// spoken number and the log file. After every byte the log viewer is refreshed.
+//
+// Settings are held by reference and read afresh at every block and call, so a
+// saved change applies from the next one; nothing is cached between calls. The
+// settings, surroundings, announcer and clock are borrowed and must outlive the
+// pipeline. Main (user-interface) thread only; never entered twice at once.
+//
+// Errors (IoError from a file, MediaError from a sound file) end the handling
+// of the block where they happen and go on up to the caller; what was already
+// done stays done. One exception to "where they happen": a failed announcement
+// still lets the call's line be appended to the log before its error goes on,
+// so that missing sound files never cost the log its calls.
+
+#include "core/call_surroundings.h"
+#include "core/clock.h"
+#include "core/number_announcer.h"
+#include "settings/settings_files.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ringlova {
+
+inline constexpr const char* kProtectedName = "** SKYDDAT NUMMER **";
+inline constexpr const char* kNoName = "**** Inget namn ****";
+inline constexpr const char* kBuiltInNumber = "044812736";
+inline constexpr const char* kBuiltInName = "Ringlova";
+inline constexpr const char* kTitlePrefix = "Senaste: ";
+inline constexpr const char* kAnswerCommand = "ATA";
+
+// The pop-up's countdown in milliseconds: the seconds text followed by "000"
+// read as a whole number. Anything that is not a non-negative whole number
+// fitting an int gives 0 (the pop-up then stays until clicked); never raises.
+int PopupCountdownMs(const std::string& popupSeconds);
+
+class CallPipeline {
+public:
+    CallPipeline(const MainSettings& main, const RingSettings& ring, ICallSurroundings& surroundings,
+                 NumberAnnouncer& announcer, IClock& clock);
+
+    // Scans the block (valid only during the call) and handles each call in it,
+    // refreshing the log viewer after every byte. An empty block does nothing.
+    void HandleBlock(const char* bytes, std::uint16_t length);
+
+    // The steps for one call with its cleaned number.
+    void HandleCall(const std::string& number);
+
+private:
+    const MainSettings& main_;
+    const RingSettings& ring_;
+    ICallSurroundings& surroundings_;
+    NumberAnnouncer& announcer_;
+    IClock& clock_;
+};
+
+}  // namespace ringlova

@@ -1,0 +1,108 @@
+#pragma once
+// The call pipeline with everything around it recorded in one journal, in
+// order: the window side ("modem ATA", "timer", "popup <number>|<name>|<ms>",
+// "title <text>", "line <call line>", "refresh") and the sounds played
+// ("play 0.wav", "play skyddat.wav (bg)"). Files are real, in a fresh working
+// directory; the clock starts at 1997-03-21 14:05:00 and moves on one minute
+// at every reading.
+
+#include "core/call_pipeline.h"
+#include "core/call_log_file.h"
+#include "core/number_announcer.h"
+#include "namebase/name_base_file.h"
+#include "tests/core/fake_media_player.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ringlova::test {
+
+using Journal = std::vector<std::string>;
+
+class RecordingSurroundings final : public ICallSurroundings {
+public:
+    explicit RecordingSurroundings(Journal& journal) : journal_(journal) {}
+    void SendModemCommand(const std::string& command) override { journal_.push_back("modem " + command); }
+    void EnableIgnoreTimer() override { journal_.push_back("timer"); }
+    void ShowForCall(const std::string& number, const std::string& name, int countdownMs) override {
+        journal_.push_back("popup " + number + "|" + name + "|" + std::to_string(countdownMs));
+    }
+    void SetApplicationTitle(const std::string& title) override { journal_.push_back("title " + title); }
+    void AddCallLine(const std::string& line) override { journal_.push_back("line " + line); }
+    void RefreshViewer() override { journal_.push_back("refresh"); }
+
+private:
+    Journal& journal_;
+};
+
+class SteppingClock final : public IClock {
+public:
+    LocalDateTime Now() override {
+        LocalDateTime t = next;
+        if (++next.minute == 60) {
+            next.minute = 0;
+            ++next.hour;
+        }
+        return t;
+    }
+    LocalDateTime next {1997, 3, 21, 14, 5, 0};
+};
+
+// Name base entries and area-code lines as the files hold them.
+inline std::string Entry(const std::string& number, const std::string& name, bool ignore) {
+    return ":" + number + "\r\n" + name + "\r\n" + (ignore ? "0100000000~0" : "0000000000~0") + "\r\n";
+}
+inline std::string AreaCode(const std::string& code, const std::string& locality) {
+    std::string line = code;
+    line.resize(5, ' ');
+    std::string name = locality;
+    name.resize(26, ' ');
+    return line + name + "\r\n";
+}
+
+class PipelineTest : public ::testing::Test {
+protected:
+    PipelineTest() {
+        player.onPlay = [this](const std::string& played) { journal.push_back("play " + played); };
+        dir.Write(kAreaCodeFileName, AreaCode("08", "Stockholm") + AreaCode("031", "G\xF6teborg"));
+    }
+
+    void Block(const std::string& bytes) {
+        pipeline.HandleBlock(bytes.data(), static_cast<std::uint16_t>(bytes.size()));
+    }
+
+    // The journal without the viewer refreshes.
+    Journal Steps() const {
+        Journal steps;
+        std::copy_if(journal.begin(), journal.end(), std::back_inserter(steps),
+                     [](const std::string& e) { return e != "refresh"; });
+        return steps;
+    }
+
+    // The journal entries that begin with the prefix.
+    Journal Only(const std::string& prefix) const {
+        Journal picked;
+        std::copy_if(journal.begin(), journal.end(), std::back_inserter(picked),
+                     [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+        return picked;
+    }
+
+    static constexpr const char* kAreaCodeFileName = "ringlova.ort";
+
+    TempWorkDir dir;
+    MainSettings main {"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"};
+    RingSettings ring {"1", "5", "1", kReservedLine, "1", "0"};
+    Journal journal;
+    RecordingSurroundings surroundings {journal};
+    FakeMediaPlayer player;
+    NumberAnnouncer announcer {player};
+    SteppingClock clock;
+    CallPipeline pipeline {main, ring, surroundings, announcer, clock};
+};
+
+}  // namespace ringlova::test
