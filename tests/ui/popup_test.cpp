@@ -1,0 +1,133 @@
+// The incoming-call pop-up: countdown, click, the second-call rule and the
+// modal display of the on-ring test.
+#include "ui/message_box.h"
+#include "ui/error_handler.h"
+#include "ui/popup.h"
+#include "ui/ttimer.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace ringlova {
+namespace {
+
+class PopupTest : public ::testing::Test {
+protected:
+    MessageBoxSeam::ScopedRecording recording_;
+    TForm8 popup_;
+
+    bool WaitHidden() {
+        return QTest::qWaitFor([this] { return !popup_.isVisible(); }, 5000);
+    }
+};
+
+TEST_F(PopupTest, StartsHiddenFramelessAndOnTop) {
+    EXPECT_FALSE(popup_.isVisible());
+    EXPECT_EQ(popup_.size(), QSize(361, 85));
+    EXPECT_TRUE(popup_.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(popup_.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(popup_.Timer1->Enabled());
+    EXPECT_EQ(popup_.Timer1->Interval(), 5000);
+    EXPECT_EQ(popup_.Label3->text(), "*** Inkommande samtal ***");
+    EXPECT_EQ(popup_.Label5->text(), "Namn  :");
+    EXPECT_TRUE(popup_.Label1->text().isEmpty());
+}
+
+TEST_F(PopupTest, ShowsTheCallUntilTheCountdownEnds) {
+    popup_.ShowForCall("**SKYDDAT**", "** SKYDDAT NUMMER **", 150);
+    EXPECT_TRUE(popup_.isVisible());
+    EXPECT_EQ(popup_.Label1->text(), "**SKYDDAT**");
+    EXPECT_EQ(popup_.Label2->text(), "** SKYDDAT NUMMER **");
+    EXPECT_TRUE(popup_.Timer1->Enabled());
+    EXPECT_EQ(popup_.Timer1->Interval(), 150);
+    // the labels size themselves to their texts
+    EXPECT_GE(popup_.Label2->width(), popup_.Label2->fontMetrics().horizontalAdvance(popup_.Label2->text()));
+
+    EXPECT_TRUE(WaitHidden());
+    EXPECT_FALSE(popup_.Timer1->Enabled());
+}
+
+TEST_F(PopupTest, NamesAreCp1252) {
+    popup_.ShowForCall("0812345678", "G\xF6ran \xC5kesson", 0);
+    EXPECT_EQ(popup_.Label2->text(), QStringLiteral("Göran Åkesson"));
+}
+
+TEST_F(PopupTest, AClickOnTheLabelsClosesItAndStopsTheCountdown) {
+    popup_.ShowForCall("0812345678", "Nils Nilsson-Ekbom", 0);  // 0: until clicked
+    QTest::qWait(200);
+    ASSERT_TRUE(popup_.isVisible());
+
+    const QPoint onNumber = popup_.Label1->geometry().center();
+    ASSERT_EQ(popup_.childAt(onNumber), popup_.Image1);  // Image1 lies over the labels
+    QTest::mouseClick(popup_.Image1, Qt::LeftButton, {}, popup_.Image1->mapFrom(&popup_, onNumber));
+    EXPECT_FALSE(popup_.isVisible());
+    EXPECT_FALSE(popup_.Timer1->Enabled());
+}
+
+// A second call 300 ms into a 600 ms countdown; is the pop-up still up at 800 ms?
+struct SecondCallCase {
+    const char* what;
+    int secondCountdown;
+    bool visibleAt800;
+};
+
+class PopupSecondCall : public ::testing::TestWithParam<SecondCallCase> {};
+
+TEST_P(PopupSecondCall, RestartsTheCountdownOnlyForAnotherLength) {
+    TForm8 popup;
+    popup.ShowForCall("0812345678", "Nils Nilsson-Ekbom", 600);
+    bool visibleAt800 = false;
+    bool checked = false;
+    QTimer::singleShot(800, Qt::PreciseTimer, [&] {
+        visibleAt800 = popup.isVisible();
+        checked = true;
+    });
+    QTest::qWait(300);
+    popup.ShowForCall("031123456", "Anna", GetParam().secondCountdown);
+    EXPECT_EQ(popup.Label1->text(), "031123456");
+    EXPECT_EQ(popup.Label2->text(), "Anna");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return checked; }, 5000));
+    EXPECT_EQ(visibleAt800, GetParam().visibleAt800);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, PopupSecondCall,
+                         ::testing::Values(SecondCallCase{"same_seconds", 600, false},
+                                           SecondCallCase{"other_seconds", 700, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(PopupTest, ShowModalWaitsUntilTheCountdownEnds) {
+    popup_.Timer1->SetInterval(150);
+    popup_.Label1->setText("0123987654");
+    popup_.Timer1->SetEnabled(true);
+    bool visibleWhileModal = false;
+    QTimer::singleShot(50, [&] { visibleWhileModal = popup_.isVisible() && popup_.isModal(); });
+    popup_.ShowModal();
+    EXPECT_TRUE(visibleWhileModal);
+    EXPECT_FALSE(popup_.isVisible());
+    EXPECT_FALSE(popup_.isModal());
+}
+
+TEST_F(PopupTest, ShowModalWhileShownForACallIsRefusedAndItStaysUp) {
+    popup_.ShowForCall("0812345678", "Nils Nilsson-Ekbom", 0);
+    try {
+        popup_.ShowModal();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Cannot make a visible window modal");
+    }
+    EXPECT_TRUE(popup_.isVisible());
+
+    RunGuarded([this] { popup_.ShowModal(); });
+    EXPECT_EQ(MessageBoxSeam::TakeErrors(), QStringList({"Cannot make a visible window modal"}));
+    popup_.Image1Click();
+    EXPECT_FALSE(popup_.isVisible());
+}
+
+}  // namespace
+}  // namespace ringlova
