@@ -1,0 +1,133 @@
+// One received block through the call pipeline, as the main window hands it
+// over: a typical caller-ID block of about 60 bytes holding one call, with a
+// 10,000-entry name base and a 300-line area-code table on disk, sound off and
+// a window side that does nothing. Run with an empty and with a large
+// ringlova.log: the time per byte must not depend on the log's size (the call
+// only appends to it). A block of the same length without a call shows the
+// cost of the scan alone.
+
+#include "core/call_log_file.h"
+#include "core/call_pipeline.h"
+#include "core/locality.h"
+#include "namebase/name_base_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace ringlova {
+namespace {
+
+// Modem text around one call: ring messages, date and time, the number.
+const std::string kCallBlock = "\r\nRING\r\n\r\nDATE = 0321\r\nTIME = 1405\r\nNMBR = 0812345678\r\n\r\nRING\r\n";
+const std::string kQuietBlock = "\r\nRING\r\n\r\nDATE = 0321\r\nTIME = 1405\r\nNAME = NILSSON NILS  \r\n\r\nRING\r\n";
+
+class NullSurroundings final : public ICallSurroundings {
+public:
+    void SendModemCommand(const std::string&) override {}
+    void EnableIgnoreTimer() override {}
+    void ShowForCall(const std::string&, const std::string&, int) override {}
+    void SetApplicationTitle(const std::string&) override {}
+    void AddCallLine(const std::string& line) override { benchmark::DoNotOptimize(line.data()); }
+    void RefreshViewer() override { benchmark::ClobberMemory(); }
+};
+
+class SilentPlayer final : public IMediaPlayer {
+public:
+    void SetFileName(const std::string&) override {}
+    void Open() override {}
+    void SetWait() override {}
+    int Play() override { return 0; }
+};
+
+class FixedClock final : public IClock {
+public:
+    LocalDateTime Now() override { return {1997, 3, 21, 14, 5, 0}; }
+};
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A fresh working directory with the name base and the area-code table, and
+// a log of `logLines` call lines.
+class Workspace {
+public:
+    explicit Workspace(std::size_t logLines) {
+        char pattern[] = "/tmp/ringlova-pipeline-bench-XXXXXX";
+        if (!::mkdtemp(pattern)) std::abort();
+        dir_ = pattern;
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+
+        std::string names;
+        for (int i = 0; i < 10000; ++i) {
+            char number[16];
+            std::snprintf(number, sizeof number, "0%09d", 700000000 + i);
+            names += std::string(":") + number + "\r\nNamn Nummer " + std::to_string(i) + "\r\n0000000000~0\r\n";
+        }
+        names += ":0812345678\r\nNils Nilsson-Ekbom\r\n0000000000~0\r\n";
+        WriteFile(kNameBaseFile, names);
+
+        std::string table;
+        for (int i = 0; i < 300; ++i) {
+            std::string code = "0" + std::to_string(100 + i);
+            std::string name = "Ort nummer " + std::to_string(i);
+            code.resize(5, ' ');
+            name.resize(26, ' ');
+            table += code + name + "\r\n";
+        }
+        table += "08   Stockholm                 \r\n";
+        WriteFile(kAreaCodeFile, table);
+
+        const std::string line =
+            ComposeLogLine("0812345678", "14:05:00", "1997-03-21", "Nils Nilsson-Ekbom", table.substr(5, 26));
+        std::string log;
+        log.reserve(logLines * (line.size() + 2));
+        for (std::size_t i = 0; i < logLines; ++i) log += line + "\r\n";
+        WriteFile(kCallLogFile, log);
+    }
+    ~Workspace() {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+    }
+
+private:
+    std::filesystem::path dir_;
+    std::filesystem::path previous_;
+};
+
+void RunBlock(benchmark::State& state, const std::string& block) {
+    Workspace workspace(static_cast<std::size_t>(state.range(0)));
+    MainSettings main {"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"};
+    RingSettings ring {"1", "5", "0", kReservedLine, "1", "0"};
+    NullSurroundings surroundings;
+    SilentPlayer player;
+    NumberAnnouncer announcer(player);
+    FixedClock clock;
+    CallPipeline pipeline(main, ring, surroundings, announcer, clock);
+    const auto length = static_cast<std::uint16_t>(block.size());
+    for (auto _ : state) pipeline.HandleBlock(block.data(), length);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * length);
+    state.counters["block_bytes"] = static_cast<double>(length);
+    state.counters["time_per_byte"] = benchmark::Counter(static_cast<double>(length),
+                                                         benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+
+void BM_BlockWithOneCall(benchmark::State& state) { RunBlock(state, kCallBlock); }
+void BM_BlockWithoutCall(benchmark::State& state) { RunBlock(state, kQuietBlock); }
+
+// Arguments: lines already in ringlova.log (none, and about 16 MB).
+BENCHMARK(BM_BlockWithOneCall)->ArgName("log_lines")->Arg(0)->Arg(200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlockWithoutCall)->ArgName("log_lines")->Arg(0)->Arg(200000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace ringlova
+
+BENCHMARK_MAIN();
