@@ -4,6 +4,8 @@ target_sources(ringlova_ui PRIVATE
   application.cpp
   exit_confirmation.cpp
   lamp.cpp
+  main_window.cpp
+  main_window_layout.cpp
   panel_bar.cpp
   program_end.cpp
   program_icon.cpp

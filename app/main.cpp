@@ -1,0 +1,21 @@
+// Ringlova: the program entry. Builds the application, creates the windows and
+// runs the event loop until one of the exits ends it.
+#include "app/program.h"
+#include "ui/error_handler.h"
+#include "ui/main_window.h"
+#include "ui/program_icon.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The program ends only through its exits; a window closing ends nothing.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("Ringlova"));
+    QApplication::setWindowIcon(ringlova::ProgramIcon());
+    ringlova::InstallErrorReporter();
+
+    ringlova::Program program;
+    program.Main().show();
+    return QApplication::exec();
+}

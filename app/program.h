@@ -1,0 +1,52 @@
+#pragma once
+// The program's windows, each created once, in the fixed order, and kept for the
+// whole run: TForm2 (the main window, first), TForm3, TForm4, TForm7, TForm8,
+// TForm9, TForm10, TForm11, TForm13, TForm14. All but the main window start
+// hidden. Creating the main window restores its position (ringlova.pos) and
+// plugs in the start-up sequence and the three exits.
+//
+// Lifetime: one Program for the run (or for a test); it registers the windows
+// in Forms() and clears Forms() when it is destroyed, windows last-made first.
+// Thread: the user-interface thread only.
+
+#include "core/media_player.h"
+
+#include <memory>
+
+namespace ringlova {
+
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm7;
+class TForm8;
+class TForm9;
+class TForm10;
+class TForm11;
+class TForm13;
+class TForm14;
+
+class Program {
+public:
+    // The digit sounds go through the given player, or through the sound server.
+    explicit Program(std::unique_ptr<IMediaPlayer> player = nullptr);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    TForm2& Main() { return *form2_; }
+
+private:
+    std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<TForm3> form3_;
+    std::unique_ptr<TForm4> form4_;
+    std::unique_ptr<TForm7> form7_;
+    std::unique_ptr<TForm8> form8_;
+    std::unique_ptr<TForm9> form9_;
+    std::unique_ptr<TForm10> form10_;
+    std::unique_ptr<TForm11> form11_;
+    std::unique_ptr<TForm13> form13_;
+    std::unique_ptr<TForm14> form14_;
+};
+
+}  // namespace ringlova

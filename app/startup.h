@@ -1,0 +1,17 @@
+#pragma once
+// The start-up sequence, run once on the first tick of the main window's 1 ms
+// Timer1, when every window exists and the main window is on the screen: the
+// settings files (created with their defaults when missing), minimise and listen
+// when so configured, the call log, the saved colours and the name base check.
+//
+// An error ends the sequence where it happens (a port that cannot be opened
+// leaves the later steps for the next start); the caller's RunGuarded shows it.
+// Thread: the user-interface thread only.
+
+namespace ringlova {
+
+class TForm2;
+
+void RunStartupSequence(TForm2& main);
+
+}  // namespace ringlova

@@ -1,0 +1,214 @@
+#include "ui/main_window.h"
+
+#include "core/call_pipeline.h"
+#include "core/number_announcer.h"
+#include "serial/comm32.h"
+#include "sound/pulse_media_player.h"
+#include "ui/about_window.h"
+#include "ui/application.h"
+#include "ui/colour_schemes.h"
+#include "ui/error_handler.h"
+#include "ui/forms.h"
+#include "ui/lamp.h"
+#include "ui/log_viewer.h"
+#include "ui/namebase_window.h"
+#include "ui/on_ring_dialog.h"
+#include "ui/popup.h"
+#include "ui/program_end.h"
+#include "ui/program_icon.h"
+#include "ui/settings_dialog.h"
+#include "ui/text.h"
+#include "ui/tray_icon.h"
+#include "ui/ttimer.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+
+namespace ringlova {
+
+TForm2::TForm2(std::unique_ptr<IMediaPlayer> player)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      player_(player ? std::move(player) : std::make_unique<PulseMediaPlayer>()) {
+    setWindowTitle(QStringLiteral("Ringlova"));
+    setWindowIcon(ProgramIcon());
+    QFont font("Liberation Sans");  // stands in for MS Sans Serif
+    font.setPixelSize(11);
+    setFont(font);
+    setAutoFillBackground(true);
+
+    BuildControls();
+    BuildMenus();
+    BuildTrayMenu();
+    setFixedSize(680, 279 + menuBar()->sizeHint().height());
+    move(104, 220);
+
+    Modem = new TComm32(this);
+    Modem->SetCommPort("COM2");
+    Modem->OnReceiveData = [this](const char* buffer, std::uint16_t length) { ModemReceiveData(buffer, length); };
+
+    Timer1 = new TTimer(this);
+    Timer1->SetInterval(1);
+    Timer1->OnTimer = [this] { Timer1Timer(); };
+    Timer1->SetEnabled(true);
+
+    ignoretimer = new TTimer(this);
+    ignoretimer->SetInterval(2000);
+    ignoretimer->OnTimer = [this] { ignoretimerTimer(); };
+
+    // Active is stored before SeparateIcon: the icon is first removed (nothing
+    // is there yet), then added, and stays for the whole run.
+    TrayIcon1 = new TTrayIcon(this);
+    TrayIcon1->SetActive(true);
+    TrayIcon1->SetHint(QStringLiteral("Ringlova"));
+    TrayIcon1->SetIcon(ProgramIcon());
+    TrayIcon1->PopupMenu = PopupMenu1;
+    TrayIcon1->SetSeparateIcon(true);
+    TrayIcon1->OnClick = [this] { TrayIcon1Click(); };
+
+    announcer_ = std::make_unique<NumberAnnouncer>(*player_);
+    pipeline_ = std::make_unique<CallPipeline>(Held().Main, Held().Ring, *this, *announcer_, clock_);
+}
+
+TForm2::~TForm2() = default;
+
+NumberAnnouncer& TForm2::Announcer() { return *announcer_; }
+
+bool TForm2::Listening() const { return Stop->isEnabled(); }
+
+void TForm2::StartClick() {
+    Modem->SetCommPort("COM" + Held().Main.PortDigit);
+    // A start that did not open the port must not look like listening.
+    if (!Modem->StartComm()) return;
+    SendModemCommand(Held().Main.InitString);
+    SetListeningControls(true);
+}
+
+void TForm2::StopClick() {
+    Modem->StopComm();
+    SetListeningControls(false);
+}
+
+void TForm2::SetListeningControls(bool listening) {
+    Start->setEnabled(!listening);
+    Start1->setEnabled(!listening);
+    Stop->setEnabled(listening);
+    Stop1->setEnabled(listening);
+    Initialisera->setEnabled(listening);
+    Installningar->menuAction()->setEnabled(!listening);
+    Installningar2->setEnabled(!listening);
+    Lighton->setVisible(listening);
+    Lightoff->setVisible(!listening);
+}
+
+void TForm2::InitialiseraClick() { SendModemCommand(Held().Main.InitString); }
+
+void TForm2::Minimera1Click() { MinimizeApplication(this); }
+
+void TForm2::MaximeraClick() {
+    if (ApplicationMinimized(this)) RestoreApplication(this);
+}
+
+void TForm2::TrayIcon1Click() { MaximeraClick(); }
+
+void TForm2::ignoretimerTimer() {
+    SendModemCommand("ATH");
+    ignoretimer->SetEnabled(false);
+}
+
+void TForm2::Timer1Timer() {
+    if (Hooks.Timer1Timer)
+        Hooks.Timer1Timer();
+    else
+        Timer1->SetEnabled(false);
+}
+
+void TForm2::ModemReceiveData(const char* Buffer, std::uint16_t BufferLength) {
+    pipeline_->HandleBlock(Buffer, BufferLength);
+}
+
+void TForm2::AvslutaClick() {
+    if (Hooks.AvslutaClick) Hooks.AvslutaClick();
+}
+
+void TForm2::Avsluta2Click() {
+    if (Hooks.Avsluta2Click) Hooks.Avsluta2Click();
+}
+
+void TForm2::FormCloseQuery() {
+    if (Hooks.FormCloseQuery)
+        Hooks.FormCloseQuery();
+    else
+        EndProgramAtOnce();
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    // The window itself never closes: either the program ends, or (when the
+    // position cannot be saved) it goes on as it was.
+    event->ignore();
+    RunGuarded([this] { FormCloseQuery(); });
+}
+
+void TForm2::Visaloggfilen1Click() {
+    if (TForm7* viewer = Forms().Form7) {
+        viewer->show();
+        viewer->raise();
+        viewer->activateWindow();
+    }
+}
+
+void TForm2::Namnbas2Click() {
+    if (Forms().Form3) Forms().Form3->Namnbas2Click();
+}
+
+void TForm2::Installningar2Click() {
+    if (Forms().Form10) Forms().Form10->Installningar2Click();
+}
+
+void TForm2::Vidringning1Click() {
+    if (Forms().Form9) Forms().Form9->Vidringning1Click();
+}
+
+void TForm2::OmRinglova1Click() {
+    if (Forms().Form4) Forms().Form4->ShowModal();
+}
+
+void TForm2::b1Click() { BackgroundChosen(1); }
+void TForm2::b2Click() { BackgroundChosen(2); }
+void TForm2::b3Click() { BackgroundChosen(3); }
+void TForm2::b4Click() { BackgroundChosen(4); }
+void TForm2::b5Click() { BackgroundChosen(5); }
+void TForm2::b6Click() { BackgroundChosen(6); }
+void TForm2::t1Click() { TextBoxChosen(1); }
+void TForm2::t2Click() { TextBoxChosen(2); }
+void TForm2::t3Click() { TextBoxChosen(3); }
+void TForm2::t4Click() { TextBoxChosen(4); }
+void TForm2::t5Click() { TextBoxChosen(5); }
+void TForm2::t6Click() { TextBoxChosen(6); }
+
+void TForm2::SendModemCommand(const std::string& command) {
+    // Two blocks: the text as it stands, then one carriage return; never a line feed.
+    Modem->WriteCommData(command.data(), static_cast<std::uint16_t>(command.size()));
+    Modem->WriteCommData("\r", 1);
+}
+
+void TForm2::EnableIgnoreTimer() { ignoretimer->SetEnabled(true); }
+
+void TForm2::ShowForCall(const std::string& number, const std::string& name, int countdownMs) {
+    if (Forms().Form8) Forms().Form8->ShowForCall(number, name, countdownMs);
+}
+
+void TForm2::SetApplicationTitle(const std::string& title) { setWindowTitle(FromCp1252(title)); }
+
+void TForm2::AddCallLine(const std::string& line) {
+    Memo1->appendPlainText(FromCp1252(line));
+    Memo1->repaint();
+}
+
+void TForm2::RefreshViewer() {
+    if (Forms().Form7) Forms().Form7->RefreshViewer();
+}
+
+}  // namespace ringlova

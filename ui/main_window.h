@@ -1,0 +1,138 @@
+#pragma once
+// TForm2, the main window "Ringlova": the call list, the menus, the start/stop
+// lamps, the serial component Modem and the timers. It decides when the program
+// listens: the port is open and the modem has been sent the initialisation
+// command. Listening has no variable of its own: it is read from the Stop menu
+// item, which is enabled exactly while the program listens.
+//
+// It is also the call pipeline's surroundings: the pipeline sends modem commands,
+// starts the hang-up timer, sets the title and adds call lines through it, and
+// reaches the pop-up and the log viewer through it (looked up in Forms() when a
+// call comes, so the window does not depend on their existence).
+//
+// Start-up, the position file and the exits belong to the program entry, which
+// plugs them in through Hooks; without hooks, closing ends the program at once.
+//
+// Lifetime: created first and kept for the whole run. Thread: the user-interface
+// thread only; every handler connected to a control runs inside RunGuarded.
+
+#include "core/call_surroundings.h"
+#include "core/clock.h"
+#include "core/media_player.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+
+namespace ringlova {
+
+class CallPipeline;
+class NumberAnnouncer;
+class TComm32;
+class TLamp;
+class TPanelBar;
+class TTimer;
+class TTrayIcon;
+
+class TForm2 : public QMainWindow, public ICallSurroundings {
+    Q_OBJECT
+public:
+    // The digit sounds play through the given player; without one, through the
+    // sound server (tests pass a recording player).
+    explicit TForm2(std::unique_ptr<IMediaPlayer> player = nullptr);
+    ~TForm2() override;
+
+    // The program entry's part of the window's events.
+    struct ShellHooks {
+        std::function<void()> Timer1Timer;     // the one-shot start-up
+        std::function<void()> AvslutaClick;    // "&Arkiv" > "&Avsluta"
+        std::function<void()> Avsluta2Click;   // tray "&Avsluta"
+        std::function<void()> FormCloseQuery;  // the window asked to close
+    };
+    ShellHooks Hooks;
+
+    // Menu bar.
+    QMenu *Arkiv, *StartStopp, *Installningar, *Namnbas, *Frger1, *Bakgrund, *Textrutor, *Loggfil, *Hjlp1;
+    QAction *Avsluta1, *Minimera1, *Start, *Stop, *Initialisera, *Installningar2, *Vidringning1, *Namnbas2,
+        *Visaloggfilen1, *OmRinglova1;
+    QAction *b1, *b2, *b3, *b4, *b5, *b6, *t1, *t2, *t3, *t4, *t5, *t6;
+    // Tray menu.
+    QMenu* PopupMenu1;
+    QAction *Avsluta2, *Namnbas1, *Loggfil1, *Start1, *Stop1, *Maximera;
+    // Controls.
+    QLabel *Label3, *Label4;
+    TLamp *Lighton, *Lightoff;
+    TPanelBar *StatusBar1, *StatusBar2;
+    QPlainTextEdit* Memo1;
+    // Components.
+    TComm32* Modem;
+    TTimer *Timer1, *ignoretimer;
+    TTrayIcon* TrayIcon1;
+
+    NumberAnnouncer& Announcer();
+
+    bool Listening() const;
+
+    // Handlers.
+    void StartClick();
+    void StopClick();
+    void InitialiseraClick();
+    void Minimera1Click();
+    void MaximeraClick();
+    void TrayIcon1Click();
+    void ignoretimerTimer();
+    void Timer1Timer();
+    void ModemReceiveData(const char* Buffer, std::uint16_t BufferLength);
+    void AvslutaClick();
+    void Avsluta2Click();
+    void FormCloseQuery();
+    void Visaloggfilen1Click();
+    void Namnbas2Click();
+    void Installningar2Click();
+    void Vidringning1Click();
+    void OmRinglova1Click();
+    void b1Click();
+    void b2Click();
+    void b3Click();
+    void b4Click();
+    void b5Click();
+    void b6Click();
+    void t1Click();
+    void t2Click();
+    void t3Click();
+    void t4Click();
+    void t5Click();
+    void t6Click();
+
+    // ICallSurroundings.
+    void SendModemCommand(const std::string& command) override;
+    void EnableIgnoreTimer() override;
+    void ShowForCall(const std::string& number, const std::string& name, int countdownMs) override;
+    void SetApplicationTitle(const std::string& title) override;
+    void AddCallLine(const std::string& line) override;
+    void RefreshViewer() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void BuildTrayMenu();
+    void SetListeningControls(bool listening);
+
+    std::unique_ptr<IMediaPlayer> player_;
+    std::unique_ptr<NumberAnnouncer> announcer_;
+    SystemClock clock_;
+    std::unique_ptr<CallPipeline> pipeline_;
+};
+
+}  // namespace ringlova
