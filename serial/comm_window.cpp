@@ -1,0 +1,71 @@
+#include "serial/comm_window.h"
+
+#include "common/error_report.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <exception>
+
+namespace ringlova {
+
+namespace {
+
+QEvent::Type CommEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+class TCommEvent final : public QEvent {
+public:
+    explicit TCommEvent(TCommMessage message) : QEvent(CommEventType()), message_(std::move(message)) {}
+    TCommMessage& Message() { return message_; }
+
+private:
+    TCommMessage message_;
+};
+
+}  // namespace
+
+bool TCommWindowHandle::Post(TCommMessage message) {
+    std::lock_guard lock(mutex_);
+    // Holding the lock keeps the window alive until postEvent has queued it;
+    // a window destroyed afterwards drops its queued events itself.
+    if (!window_ || !QCoreApplication::instance()) return false;
+    QCoreApplication::postEvent(window_, new TCommEvent(std::move(message)));
+    return true;
+}
+
+bool TCommTarget::Post(unsigned message, std::uintptr_t wParam, TCommBlock block) const {
+    if (!Window) return false;
+    return Window->Post(TCommMessage{message, wParam, std::move(block), Generation});
+}
+
+TCommWindow::TCommWindow(Procedure procedure)
+    : procedure_(std::move(procedure)), handle_(std::make_shared<TCommWindowHandle>()) {
+    std::lock_guard lock(handle_->mutex_);
+    handle_->window_ = this;
+}
+
+TCommWindow::~TCommWindow() {
+    std::lock_guard lock(handle_->mutex_);
+    handle_->window_ = nullptr;
+}
+
+bool TCommWindow::event(QEvent* e) {
+    if (e->type() != CommEventType()) return QObject::event(e);
+    auto& message = static_cast<TCommEvent*>(e)->Message();
+    // No exception may cross Qt's event delivery: a failing handler ends the
+    // handling of this one message only.
+    try {
+        if (procedure_) procedure_(message);
+    } catch (const std::exception& error) {
+        ReportError(error.what());
+    } catch (...) {
+        ReportError("Ok\xE4nt fel");  // Okänt fel: an exception without a text
+    }
+    message.LParam.reset();
+    return true;
+}
+
+}  // namespace ringlova

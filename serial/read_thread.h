@@ -1,0 +1,79 @@
+#pragma once
+// TReadThread: collects everything that arrives on the open port and hands it to
+// the main thread as blocks posted to the component's hidden window, and watches
+// the line for errors.
+//
+// One read of up to 2048 bytes is always pending: it waits without limit for
+// its first byte and completes when the buffer is full or after 250 ms without
+// a further byte. Bytes already waiting are drained without a trip through the
+// wait. The thread ends, without a hang-up request, when the close event is
+// set; on a failure it cannot recover from it posts a hang-up request and ends.
+//
+// Threads: the fields are set on the main thread before Resume; then only the
+// body uses them. It shares with the main thread only the port descriptor (with
+// the writer, each direction its own), the close event, and the hidden
+// window's handle. The object outlives the body until StopComm releases it.
+
+#include "serial/comm_thread.h"
+#include "serial/comm_window.h"
+#include "serial/line_errors.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace ringlova {
+
+class TCloseEvent;
+
+inline constexpr std::size_t kReadBufferSize = 2048;
+inline constexpr std::chrono::milliseconds kReadIntervalTimeout{250};
+
+class TReadThread final : public TCommThread {
+public:
+    TReadThread() : TCommThread("ringlova-read") {}
+    ~TReadThread() override { Release(); }
+
+    // Set before Resume.
+    int FHandle = -1;
+    std::shared_ptr<TCloseEvent> FCloseEvent;
+    TCommTarget FWindow;
+
+protected:
+    void Execute() override;
+
+private:
+    enum class TWaitResult { kFailed, kClose, kCommEvent, kRead };
+    using Clock = std::chrono::steady_clock;
+
+    bool SetupReadEvent();
+    bool HandleReadEvent();
+    bool DeliverBlock(const char* bytes, std::size_t count);
+    bool SetupCommEvent();
+    bool HandleCommEvent(bool retrieve);
+    void PostHangupRequest();
+
+    bool WatchLineErrors();
+    void StartRead();
+    bool ReadAvailable();  // false when nothing could be read
+    bool CheckLineErrors();
+    TWaitResult Wait();
+
+    int FLastError = 0;  // the thread's last error code, for the reports
+
+    // The pending read.
+    char FBuffer[kReadBufferSize];
+    std::size_t FCount = 0;
+    bool FReadDone = false;  // the read has completed (successfully unless FReadError)
+    int FReadError = 0;
+    Clock::time_point FLastByte;
+
+    // The pending comm-event wait.
+    bool FCountersSupported = false;
+    bool FCommEventDone = false;
+    int FCommError = 0;  // the pending wait ended in failure
+    std::uint32_t FEventMask = 0;
+    TLineErrorCounts FCounts;  // the last reading that was reported
+};
+
+}  // namespace ringlova
