@@ -148,8 +148,10 @@ void TForm7::Load() {
 }
 
 void TForm7::ScrollToTop() {
-    QTextCursor start(Memo2->document());
-    Memo2->setTextCursor(start);
+    // Checked first: this runs after every received byte, and moving the cursor
+    // of a large document is not free even when it is already at the start.
+    const QTextCursor cursor = Memo2->textCursor();
+    if (cursor.position() != 0 || cursor.anchor() != 0) Memo2->setTextCursor(QTextCursor(Memo2->document()));
     Memo2->verticalScrollBar()->setValue(0);
     Memo2->horizontalScrollBar()->setValue(0);
 }
