@@ -129,8 +129,11 @@ void TForm3::Namnbas2Click() {
     DisableEntryButtons();
     ComboBox1->clear();
     ClearShownEntry();
-    show();
-    raise();
+    if (isVisible()) {
+        raise();  // already open, perhaps behind another window
+    } else {
+        show();
+    }
     activateWindow();
 }
 

@@ -1,0 +1,306 @@
+// The add and change dialogs, opened from the name base window as the user
+// does; the modal display is replaced by a runner that drives the dialog's
+// handlers, except where the real event loop of the dialog is what is tested.
+#include "tests/ui/namebase_fixture.h"
+
+#include <QTimer>
+
+#include <filesystem>
+#include <vector>
+
+namespace ringlova::test {
+namespace {
+
+using NameBaseDialogSeam::ScopedRunner;
+
+class EntryDialogTest : public NameBaseUiTest {
+protected:
+    // "&Ny" with the dialog driven by `steps` while it is open.
+    void Add(const std::function<void(TForm13&)>& steps) {
+        ScopedRunner runner([&](QDialog&) { steps(form13); });
+        form3.Ny->click();
+    }
+    // "&Ändra" on the entry of the picked name, the dialog driven by `steps`.
+    void Change(const QString& name, const std::function<void(TForm14&)>& steps) {
+        Open();
+        PickName(name);
+        ScopedRunner runner([&](QDialog&) { steps(form14); });
+        form3.andra->click();
+    }
+
+    std::vector<QLabel*> Complaints() const {
+        return {form13.Label12, form13.Label13, form13.Label10, form13.Label11,
+                form13.Label4,  form13.Label5,  form13.Label16, form13.Label15};
+    }
+    // The names of the visible complaint labels.
+    QStringList Shown() const {
+        QStringList shown;
+        const char* names[] = {"12", "13", "10", "11", "4", "5", "16", "15"};
+        const std::vector<QLabel*> labels = Complaints();
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            if (!labels[i]->isHidden()) shown.append(names[i]);
+        }
+        return shown;
+    }
+};
+
+TEST_F(EntryDialogTest, NewClearsTheDialogAndEmptiesTheWindowWhileItIsOpen) {
+    WriteBase(Entry("0811", "Anna"));
+    Open();
+    PickName("Anna");
+    form13.Edit1->setText("0812");
+    form13.Edit2->setText("Berit");
+    form13.Label4->show();
+    form13.CheckBox2->setChecked(true);
+
+    bool ran = false;
+    Add([&](TForm13& dialog) {
+        ran = true;
+        EXPECT_FALSE(form3.ComboBox1->isEnabled());
+        EXPECT_TRUE(Rows().isEmpty());
+        EXPECT_EQ(form3.Label8->text(), "");
+        EXPECT_EQ(form3.Label9->text(), "");
+        EXPECT_FALSE(form3.tabort->isEnabled());
+        EXPECT_FALSE(form3.andra->isEnabled());
+        EXPECT_EQ(dialog.Edit1->text(), "");
+        EXPECT_EQ(dialog.Edit2->text(), "");
+        EXPECT_FALSE(dialog.ok->isEnabled());
+        EXPECT_TRUE(Shown().isEmpty());
+        EXPECT_TRUE(dialog.CheckBox2->isChecked());  // kept from the last use
+    });
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(EntryDialogTest, OkIsEnabledOnlyWhileBothFieldsHoldText) {
+    for (QLineEdit* cleared : {form13.Edit1, form13.Edit2}) {
+        form13.Edit1->setText("0811");
+        form13.Edit2->setText("Anna");
+        EXPECT_TRUE(form13.ok->isEnabled());
+        cleared->clear();
+        EXPECT_FALSE(form13.ok->isEnabled());
+    }
+}
+
+TEST_F(EntryDialogTest, AddShowsEveryComplaintThatHoldsAndWritesNothing) {
+    struct Case {
+        const char* number;
+        QString name;
+        QStringList shown;
+    };
+    // The file holds an entry added with the ignore box unticked, so its
+    // settings line is "0000000000~0", a line like any other for the duplicate test.
+    const std::string before = Entry("0811", "Anna");
+    const Case cases[] = {
+        {"08 123", "Berit", {"12", "13"}},
+        {"08-123", "Berit", {"12", "13"}},
+        {"+46812", "Berit", {"12", "13"}},
+        {"0812", "Be:rit", {"10", "11"}},
+        {"0811", "Berit", {"4", "5"}},
+        {"0812", "Anna", {"16", "15"}},
+        {"0812", "0000000000~0", {"16", "15"}},
+        {"08 1", ":", {"12", "13", "10", "11"}},
+        {"0811", "Anna", {"4", "5", "16", "15"}},
+        {"0811", "Ann:a", {"10", "11", "4", "5"}},
+    };
+    for (const Case& c : cases) {
+        WriteBase(before);
+        Open();
+        Add([&](TForm13& dialog) {
+            dialog.show();
+            dialog.Edit1->setText(c.number);
+            dialog.Edit2->setText(c.name);
+            dialog.ok->click();
+            EXPECT_EQ(Shown(), c.shown) << c.number << " / " << c.name.toStdString();
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(Base(), before);
+
+            // Editing a field hides its own complaints only; then the other's.
+            dialog.Edit1->setText(dialog.Edit1->text() + "9");
+            for (const QString& label : Shown()) EXPECT_TRUE(label == "10" || label == "11" || label == "16" || label == "15");
+            dialog.Edit2->setText(dialog.Edit2->text() + "x");
+            EXPECT_TRUE(Shown().isEmpty());
+            dialog.reject();
+        });
+    }
+}
+
+TEST_F(EntryDialogTest, AddWritesTheEntryAndRefillsTheWindow) {
+    struct Case {
+        bool ignore;
+        const char* settings;
+    };
+    for (const Case& c : {Case{false, "0000000000~0"}, Case{true, "0100000000~0"}}) {
+        WriteBase(Entry("0811", "Anna"));
+        Open();
+        form13.CheckBox2->setChecked(c.ignore);
+        Add([&](TForm13& dialog) {
+            dialog.Edit1->setText("081234567890");
+            dialog.Edit2->setText("anna");  // another name than "Anna": case counts
+            dialog.ok->click();
+        });
+        EXPECT_EQ(Base(), Entry("0811", "Anna") + Entry("081234567890", "anna", c.settings));
+        EXPECT_EQ(form13.result(), QDialog::Accepted);
+        EXPECT_EQ(Rows(), (QStringList{"anna", "Anna"}));
+        EXPECT_EQ(form3.Label3->text(), "2");
+        EXPECT_TRUE(form3.ComboBox1->isEnabled());
+        EXPECT_FALSE(form3.tabort->isEnabled());
+        EXPECT_FALSE(form3.andra->isEnabled());
+        EXPECT_EQ(form13.CheckBox2->isChecked(), c.ignore);  // the next use starts with it
+    }
+}
+
+TEST_F(EntryDialogTest, AnIoErrorOnOkIsShownAndTheDialogStaysOpen) {
+    std::filesystem::create_directory(dir.path() / kNameBaseFile);
+    form13.show();
+    form13.Edit1->setText("0811");
+    form13.Edit2->setText("Anna");
+    form13.ok->click();
+
+    const QStringList errors = MessageBoxSeam::TakeErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(kNameBaseFile)) << errors[0].toStdString();
+    EXPECT_TRUE(form13.isVisible());
+}
+
+TEST_F(EntryDialogTest, CancelWritesNothingAndRestoresTheWindow) {
+    const std::string before = Entry("0811", "Anna");
+    WriteBase(before);
+    Open();
+    Add([&](TForm13& dialog) {
+        dialog.Edit1->setText("0811");
+        dialog.Edit2->setText("Anna");
+        dialog.ok->click();  // two complaints
+        dialog.avbryt->click();
+    });
+    EXPECT_EQ(Base(), before);
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(form13.result(), QDialog::Rejected);
+    EXPECT_TRUE(form3.ComboBox1->isEnabled());
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_FALSE(form3.tabort->isEnabled());
+}
+
+TEST_F(EntryDialogTest, ChangeOpensWithTheShownEntryAndItsIgnoreFlag) {
+    WriteBase(Entry("0811", "Anna", "0100000000~0") + Entry("0822", "Bertil"));
+    struct Case {
+        QString name;
+        QString number;
+        bool ignore;
+    };
+    for (const Case& c : {Case{"Anna", "0811", true}, Case{"Bertil", "0822", false}}) {
+        Change(c.name, [&](TForm14& dialog) {
+            EXPECT_EQ(dialog.Edit1->text(), c.number);
+            EXPECT_EQ(dialog.Edit2->text(), c.name);
+            EXPECT_EQ(dialog.CheckBox2->isChecked(), c.ignore);
+            EXPECT_EQ(dialog.OldNumber, c.number.toStdString());
+            EXPECT_FALSE(form3.ComboBox1->isEnabled());
+            EXPECT_TRUE(Rows().isEmpty());
+            dialog.avbryt->click();
+        });
+        EXPECT_TRUE(form3.ComboBox1->isEnabled());
+    }
+}
+
+TEST_F(EntryDialogTest, ChangeWithoutEditsMovesTheEntryToTheEnd) {
+    WriteBase(Entry("0811", "Anna-Lena") + Entry("0822", "Bertil") + Entry("0811", "Anna", "0100000000~0"));
+    Change("Anna", [](TForm14& dialog) { dialog.ok->click(); });
+
+    // Both entries with the old number go; the settings line has eleven characters.
+    EXPECT_EQ(Base(), Entry("0822", "Bertil") + Entry("0811", "Anna", "0100000000~"));
+    EXPECT_EQ(form14.result(), QDialog::Accepted);
+    EXPECT_TRUE(form3.ComboBox1->isEnabled());
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_EQ(form3.Label9->text(), "");
+    EXPECT_FALSE(form3.andra->isEnabled());
+}
+
+TEST_F(EntryDialogTest, ChangeWritesWhatIsTypedExceptAColonInTheName) {
+    struct Case {
+        QString number;
+        QString name;
+        bool ignore;
+        std::string written;  // the entry appended; empty when refused
+    };
+    const Case cases[] = {
+        {"", "", false, Entry("", "", "0000000000~")},
+        {"08-12 34", "Bertil", true, Entry("08-12 34", "Bertil", "0100000000~")},  // a duplicate name too
+        {"0822", "Anna", false, Entry("0822", "Anna", "0000000000~")},            // a duplicate number too
+        {"0811", "An:na", false, ""},
+        {"0811", ":0822", false, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string before = Entry("0811", "Anna") + Entry("0822", "Bertil");
+        WriteBase(before);
+        Change("Anna", [&](TForm14& dialog) {
+            dialog.show();
+            dialog.Edit1->setText(c.number);
+            dialog.Edit2->setText(c.name);
+            dialog.CheckBox2->setChecked(c.ignore);
+            dialog.ok->click();
+            if (c.written.empty()) {
+                EXPECT_FALSE(dialog.Label10->isHidden()) << c.name.toStdString();
+                EXPECT_FALSE(dialog.Label11->isHidden());
+                EXPECT_EQ(Base(), before);
+                EXPECT_TRUE(dialog.isVisible());
+                dialog.Edit2->setText("Anna");  // editing the name hides the complaint
+                EXPECT_TRUE(dialog.Label10->isHidden());
+                EXPECT_TRUE(dialog.Label11->isHidden());
+                dialog.reject();
+            }
+        });
+        if (!c.written.empty()) {
+            EXPECT_EQ(Base(), Entry("0822", "Bertil") + c.written) << c.name.toStdString();
+        }
+    }
+}
+
+TEST_F(EntryDialogTest, ChangeKeepsAHandEditedNameLongerThanTheFieldWhole) {
+    const std::string longName = "Anna-Karin Andersson-Berg";  // 25 characters
+    WriteBase(Entry("0811", longName));
+    Change(QString::fromStdString(longName), [](TForm14& dialog) { dialog.ok->click(); });
+    EXPECT_EQ(Base(), Entry("0811", longName, "0000000000~"));
+}
+
+TEST_F(EntryDialogTest, FieldsTakeOnlyWhatTheCodePageHoldsUpToTheirLength) {
+    for (TEntryDialog* dialog : std::initializer_list<TEntryDialog*>{&form13, &form14}) {
+        dialog->Edit2->clear();
+        dialog->Edit2->insert("Åsa €");
+        dialog->Edit2->insert("Ωλ");  // Greek: not in CP1252, refused whole
+        EXPECT_EQ(dialog->Edit2->text(), "Åsa €");
+        dialog->Edit2->insert("abcdefghijklmnopqrstuvwxyz");
+        EXPECT_EQ(dialog->Edit2->text().size(), TEntryDialog::kNameLength);
+        dialog->Edit1->clear();
+        dialog->Edit1->insert("01234567890123456");
+        EXPECT_EQ(dialog->Edit1->text(), "012345678901");
+    }
+}
+
+TEST_F(EntryDialogTest, TheCloseBoxOfEitherDialogLeavesTheFileUntouched) {
+    // The dialogs' own event loops, closed by the close box while they run.
+    const std::string before = Entry("0811", "Anna");
+    for (bool change : {false, true}) {
+        WriteBase(before);
+        Open();
+        PickName("Anna");
+        QDialog* dialog = change ? static_cast<QDialog*>(&form14) : &form13;
+        QTimer::singleShot(0, dialog, [&] {
+            EXPECT_TRUE(dialog->isVisible());
+            static_cast<TEntryDialog*>(dialog)->Edit1->setText("0899");
+            dialog->close();
+        });
+        if (change) {
+            form3.andra->click();
+        } else {
+            form3.Ny->click();
+        }
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(Base(), before);
+        EXPECT_TRUE(form3.ComboBox1->isEnabled());
+        EXPECT_FALSE(form3.tabort->isEnabled());
+        EXPECT_FALSE(form3.andra->isEnabled());
+        EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace ringlova::test

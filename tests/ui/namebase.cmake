@@ -1,0 +1,3 @@
+ringlova_add_qt_gtest(namebase_ui_test
+  SOURCES namebase_window_test.cpp entry_dialogs_test.cpp
+  LIBS ringlova_ui)

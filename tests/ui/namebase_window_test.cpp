@@ -1,0 +1,182 @@
+// The name base window: the list and count from the file, picking, refilling
+// on focus, delete, and the I/O errors of a file that disappears.
+#include "tests/ui/namebase_fixture.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFocusEvent>
+
+#include <filesystem>
+
+namespace ringlova::test {
+namespace {
+
+using NameBaseWindowTest = NameBaseUiTest;
+
+TEST_F(NameBaseWindowTest, ListsEveryEntryInSwedishOrderWithItsCount) {
+    // File order is not list order; Å, Ä, Ö come after Z; equal names are two rows.
+    WriteBase(Entry("0811", "\xD6rjan") + Entry("0812", "Bertil") + Entry("0813", "\xC5sa") +
+              Entry("0814", "Zorro") + Entry("0815", "\xC4rla") + Entry("0816", "adam") +
+              Entry("0817", "Bertil"));
+    Open();
+
+    EXPECT_EQ(Rows(), (QStringList{"adam", "Bertil", "Bertil", "Zorro", "Åsa", "Ärla", "Örjan"}));
+    EXPECT_EQ(form3.Label3->text(), "7");
+    EXPECT_EQ(form3.ComboBox1->currentIndex(), -1);
+    EXPECT_TRUE(form3.ComboBox1->isEnabled());
+    EXPECT_TRUE(form3.Ny->isEnabled());
+    EXPECT_FALSE(form3.tabort->isEnabled());
+    EXPECT_FALSE(form3.andra->isEnabled());
+    EXPECT_TRUE(form3.isVisible());
+}
+
+TEST_F(NameBaseWindowTest, EitherOfTwoEqualRowsShowsTheLaterEntry) {
+    WriteBase(Entry("0811", "Bertil") + Entry("0822", "Anna") + Entry("0833", "Bertil"));
+    for (int row : {1, 2}) {
+        Open();
+        ASSERT_EQ(form3.ComboBox1->itemText(row), "Bertil");
+        Pick(row);
+        EXPECT_EQ(form3.Label8->text(), "Bertil") << row;
+        EXPECT_EQ(form3.Label9->text(), "0833") << row;
+        EXPECT_EQ(form3.Label3->text(), "3");
+        EXPECT_TRUE(form3.tabort->isEnabled());
+        EXPECT_TRUE(form3.andra->isEnabled());
+    }
+}
+
+TEST_F(NameBaseWindowTest, PickingAnEmptyNameLeavesDeleteAndChangeDisabled) {
+    WriteBase(Entry("0811", "") + Entry("0822", "Anna"));
+    Open();
+    Pick(form3.ComboBox1->findText(""));
+    EXPECT_FALSE(form3.tabort->isEnabled());
+    EXPECT_FALSE(form3.andra->isEnabled());
+}
+
+TEST_F(NameBaseWindowTest, ActivationCreatesAMissingFileEmpty) {
+    form3.Namnbas2Click();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&form3, &activate);
+
+    EXPECT_TRUE(dir.Exists(kNameBaseFile));
+    EXPECT_EQ(Base(), "");
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_EQ(form3.Label3->text(), "0");
+}
+
+TEST_F(NameBaseWindowTest, ReopeningFromTheMenuResetsAShownEntry) {
+    WriteBase(Entry("0811", "Anna"));
+    Open();
+    Pick(0);
+    form3.Namnbas2Click();
+    EXPECT_EQ(form3.Label8->text(), "");
+    EXPECT_EQ(form3.Label9->text(), "");
+    EXPECT_FALSE(form3.tabort->isEnabled());
+    EXPECT_FALSE(form3.andra->isEnabled());
+    EXPECT_TRUE(Rows().isEmpty());  // refilled when the window becomes active
+}
+
+TEST_F(NameBaseWindowTest, FocusFromAnotherControlRefillsTheListAndKeepsTheShownEntry) {
+    struct Case {
+        Qt::FocusReason reason;
+        bool refills;
+    };
+    const Case cases[] = {
+        {Qt::TabFocusReason, true},
+        {Qt::MouseFocusReason, true},
+        {Qt::PopupFocusReason, false},         // the list's own drop-down closing
+        {Qt::ActiveWindowFocusReason, false},  // the whole window coming back
+    };
+    for (const Case& c : cases) {
+        WriteBase(Entry("0811", "Anna") + Entry("0822", "Bertil"));
+        Open();
+        PickName("Bertil");
+        dir.Write(kNameBaseFile, Base() + Entry("0833", "Cecilia"));  // another program adds one
+
+        QFocusEvent focusIn(QEvent::FocusIn, c.reason);
+        QCoreApplication::sendEvent(form3.ComboBox1, &focusIn);
+
+        const QStringList expected = c.refills ? QStringList{"Anna", "Bertil", "Cecilia"} : QStringList{"Anna", "Bertil"};
+        EXPECT_EQ(Rows(), expected) << c.reason;
+        if (c.refills) {
+            EXPECT_EQ(form3.ComboBox1->currentIndex(), -1);
+        }
+        EXPECT_EQ(form3.Label3->text(), "2") << c.reason;  // the count is not refreshed by the focus
+        EXPECT_EQ(form3.Label8->text(), "Bertil");
+        EXPECT_EQ(form3.Label9->text(), "0822");
+        EXPECT_TRUE(form3.tabort->isEnabled());
+        EXPECT_TRUE(form3.andra->isEnabled());
+    }
+}
+
+TEST_F(NameBaseWindowTest, DeleteRemovesEveryEntryWithTheShownNumber) {
+    WriteBase(Entry("0811", "Anna") + Entry("0822", "Bertil") + Entry("0811", "Cecilia"));
+    Open();
+    PickName("Cecilia");
+    // Selecting another row without picking it changes nothing: delete acts on Label9.
+    form3.ComboBox1->setCurrentIndex(form3.ComboBox1->findText("Bertil"));
+    MessageBoxSeam::SetNextAnswer(MsgAnswer::Yes);
+    form3.tabort->click();
+
+    EXPECT_EQ(MessageBoxSeam::TakeQuestions(), QStringList{"Är du säker på att du vill ta bort namnet?"});
+    EXPECT_EQ(Base(), Entry("0822", "Bertil"));
+    EXPECT_EQ(Rows(), QStringList{"Bertil"});
+    EXPECT_EQ(form3.Label3->text(), "1");
+    EXPECT_EQ(form3.Label8->text(), "");
+    EXPECT_EQ(form3.Label9->text(), "");
+    EXPECT_FALSE(form3.tabort->isEnabled());
+    EXPECT_FALSE(form3.andra->isEnabled());
+}
+
+TEST_F(NameBaseWindowTest, AnsweringNoLeavesTheFileUntouched) {
+    const std::string before = Entry("0811", "Anna") + Entry("0822", "Bertil");
+    WriteBase(before);
+    Open();
+    PickName("Anna");
+    form3.tabort->click();  // the scripted answer is No
+
+    EXPECT_EQ(MessageBoxSeam::TakeQuestions().size(), 1);
+    EXPECT_EQ(Base(), before);
+    EXPECT_EQ(form3.Label8->text(), "");
+    EXPECT_EQ(form3.Label9->text(), "");
+    EXPECT_FALSE(form3.tabort->isEnabled());
+    EXPECT_FALSE(form3.andra->isEnabled());
+    EXPECT_TRUE(Rows().isEmpty());
+    form3.FormActivate();  // the box closing makes the window active again
+    EXPECT_EQ(Rows(), (QStringList{"Anna", "Bertil"}));
+}
+
+TEST_F(NameBaseWindowTest, AFileRemovedWhileOpenMakesPickAndDeleteFailWithoutChange) {
+    WriteBase(Entry("0811", "Anna") + Entry("0822", "Bertil"));
+    Open();
+    PickName("Anna");
+    std::filesystem::remove(dir.path() / kNameBaseFile);
+
+    PickName("Bertil");
+    MessageBoxSeam::SetNextAnswer(MsgAnswer::Yes);
+    form3.tabort->click();
+
+    const QStringList errors = MessageBoxSeam::TakeErrors();
+    ASSERT_EQ(errors.size(), 2);
+    for (const QString& error : errors) EXPECT_TRUE(error.contains(kNameBaseFile)) << error.toStdString();
+    EXPECT_EQ(form3.Label8->text(), "Anna");  // the failed pick kept the shown entry
+    EXPECT_EQ(form3.Label9->text(), "0811");
+    EXPECT_FALSE(dir.Exists(kNameBaseFile));
+}
+
+TEST_F(NameBaseWindowTest, CloseButtonAndCloseBoxOnlyHideTheWindow) {
+    const std::string before = Entry("0811", "Anna");
+    WriteBase(before);
+    for (bool closeBox : {false, true}) {
+        Open();
+        if (closeBox) {
+            form3.close();
+        } else {
+            form3.Stang->click();
+        }
+        EXPECT_FALSE(form3.isVisible());
+        EXPECT_EQ(Base(), before);
+    }
+}
+
+}  // namespace
+}  // namespace ringlova::test
