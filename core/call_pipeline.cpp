@@ -10,7 +10,7 @@
 
 namespace ringlova {
 
-int PopupCountdownMs(const std::string& popupSeconds) {
+int PopupCountdownOrZero(const std::string& popupSeconds) {
     const std::string text = popupSeconds + "000";
     long long value = 0;
     for (char c : text) {
@@ -68,7 +68,9 @@ void CallPipeline::HandleCall(const std::string& number) {
     if (number == kBuiltInNumber) name = kBuiltInName;
 
     // 6. Pop-up.
-    if (IsOn(ring_.ShowPopup)) surroundings_.ShowForCall(number, name, PopupCountdownMs(ring_.PopupSeconds));
+    if (IsOn(ring_.ShowPopup)) {
+        surroundings_.ShowForCall(number, name, PopupCountdownOrZero(ring_.PopupSeconds));
+    }
 
     // 7. Title.
     if (IsOn(ring_.ChangeTitle)) surroundings_.SetApplicationTitle(kTitlePrefix + number);

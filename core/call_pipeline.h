@@ -36,7 +36,7 @@ inline constexpr const char* kAnswerCommand = "ATA";
 // The pop-up's countdown in milliseconds: the seconds text followed by "000"
 // read as a whole number. Anything that is not a non-negative whole number
 // fitting an int gives 0 (the pop-up then stays until clicked); never raises.
-int PopupCountdownMs(const std::string& popupSeconds);
+int PopupCountdownOrZero(const std::string& popupSeconds);
 
 class CallPipeline {
 public:

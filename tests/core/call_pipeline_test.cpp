@@ -213,14 +213,14 @@ TEST_F(PipelineTest, APopupSecondsTextThatIsNoNumberShowsUntilClicked) {
     EXPECT_EQ(LoadLogLines().size(), 1u);
 }
 
-TEST(PopupCountdownMs, TheSecondsTextFollowedByThreeZeros) {
+TEST(PopupCountdownOrZero, TheSecondsTextFollowedByThreeZeros) {
     const std::pair<std::string, int> cases[] = {
         {"5", 5000},       {"", 0},           {"0", 0},          {"05", 5000},
         {"2147483", 2147483000}, {"2147484", 0}, {"99999999999999999999", 0},
         {"-5", 0},         {"+5", 0},         {" 5", 0},         {"5 ", 0},
         {"1.5", 0},        {"fem", 0},        {"\xB2", 0},       {std::string("5\0", 2), 0},
     };
-    for (const auto& [text, ms] : cases) EXPECT_EQ(PopupCountdownMs(text), ms) << "'" << text << "'";
+    for (const auto& [text, ms] : cases) EXPECT_EQ(PopupCountdownOrZero(text), ms) << "'" << text << "'";
 }
 
 }  // namespace
