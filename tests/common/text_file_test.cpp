@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct SplitCase {
     std::string bytes;
     Lines lines;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.label; }
 
 class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
 
