@@ -85,8 +85,8 @@ TEST_F(PipelineTest, AnUnreadableNameBaseEndsTheBlockBeforeAnythingOfTheCall) {
 }
 
 TEST_F(PipelineTest, AnUnreadableAreaCodeTableEndsTheBlockAfterTheTitle) {
-    std::filesystem::remove("ringlova.ort");
-    std::filesystem::create_directory("ringlova.ort");
+    std::filesystem::remove(kAreaCodeFile);
+    std::filesystem::create_directory(kAreaCodeFile);
     dir.Write(kNameBaseFile, Entry("0312345678", "Nils", true));
     EXPECT_THROW(Block(kTwoCalls), IoError);
     EXPECT_EQ(Steps(), (Journal{"modem ATA", "timer", "popup 0312345678|Nils|5000", "title Senaste: 0312345678"}));

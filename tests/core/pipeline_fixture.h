@@ -8,6 +8,7 @@
 
 #include "core/call_pipeline.h"
 #include "core/call_log_file.h"
+#include "core/locality.h"
 #include "core/number_announcer.h"
 #include "namebase/name_base_file.h"
 #include "tests/core/fake_media_player.h"
@@ -69,7 +70,7 @@ class PipelineTest : public ::testing::Test {
 protected:
     PipelineTest() {
         player.onPlay = [this](const std::string& played) { journal.push_back("play " + played); };
-        dir.Write(kAreaCodeFileName, AreaCode("08", "Stockholm") + AreaCode("031", "G\xF6teborg"));
+        dir.Write(kAreaCodeFile, AreaCode("08", "Stockholm") + AreaCode("031", "G\xF6teborg"));
     }
 
     void Block(const std::string& bytes) {
@@ -91,8 +92,6 @@ protected:
                      [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
         return picked;
     }
-
-    static constexpr const char* kAreaCodeFileName = "ringlova.ort";
 
     TempWorkDir dir;
     MainSettings main {"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"};
