@@ -1,0 +1,193 @@
+// The program's start: window creation with ringlova.pos, and the start-up
+// sequence in a working directory, from an empty one to configured flags.
+#include "app/program.h"
+
+#include "serial/comm32.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/shell_fakes.h"
+#include "tests/ui/shell_pty.h"
+#include "ui/forms.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/about_window.h"
+#include "ui/add_entry_dialog.h"
+#include "ui/change_entry_dialog.h"
+#include "ui/exit_confirmation.h"
+#include "ui/log_viewer.h"
+#include "ui/namebase_window.h"
+#include "ui/on_ring_dialog.h"
+#include "ui/popup.h"
+#include "ui/settings_dialog.h"
+#include "ui/tray_icon.h"
+#include "ui/ttimer.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ringlova {
+namespace {
+
+const std::string kDefaultMain =
+    "[OPTION]\r\nPort=\r\n2\r\nInit=\r\nAT#CID=4\r\nHandle =\r\nNMBR =\r\nAktivera=\r\n0\r\nMinimera=\r\n0\r\n"
+    "Bakgrundsf\xE4rg=\r\nb2\r\nTextrutef\xE4rg=\r\nt1\r\n";
+const std::string kDefaultRing =
+    "[OPTIONS2]\r\nVisa popupp:\r\n1\r\n5\r\nSpela ljud:\r\n1\r\nPLATS F\xD6R UT\xD6KNING\r\n"
+    "\xC4ndra rubriken=\r\n1\r\nIgnorera skyddade nummer=\r\n0\r\n";
+
+std::string MainIni(const std::string& activate, const std::string& minimize) {
+    return "[OPTION]\r\nPort=\r\n2\r\nInit=\r\nAT#CID=4\r\nHandle =\r\nNMBR =\r\nAktivera=\r\n" + activate +
+           "\r\nMinimera=\r\n" + minimize + "\r\nBakgrundsf\xE4rg=\r\nb2\r\nTextrutef\xE4rg=\r\nt1\r\n";
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    StartupTest() { Held() = {}; }
+    ~StartupTest() override {
+        if (program) program->Main().Modem->StopComm();
+        program.reset();
+        Held() = {};
+        TTrayIcon::OverrideShellAvailable(std::nullopt);
+    }
+
+    // Creates the windows and shows the main window, as the program entry does,
+    // then lets the start-up timer fire.
+    void StartProgram() {
+        program = std::make_unique<Program>(std::make_unique<test::SilentPlayer>());
+        program->Main().show();
+        QElapsedTimer clock;
+        clock.start();
+        while (program->Main().Timer1->Enabled() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(program->Main().Timer1->Enabled());
+    }
+
+    TForm2& Main() { return program->Main(); }
+
+    test::TempWorkDir dir;
+    MessageBoxSeam::ScopedRecording boxes;
+    std::unique_ptr<Program> program;
+};
+
+TEST_F(StartupTest, FirstStartInAnEmptyDirectoryCreatesEveryFile) {
+    StartProgram();
+    EXPECT_EQ(dir.Read("ringlova.pos"), "[POSITION]\r\n104\r\n220\r\n");
+    EXPECT_EQ(dir.Read("ringlova.ini"), kDefaultMain);
+    EXPECT_EQ(dir.Read("ringning.ini"), kDefaultRing);
+    EXPECT_TRUE(dir.Exists("ringlova.log"));
+    EXPECT_EQ(dir.Read("ringlova.log"), "");
+    EXPECT_TRUE(dir.Exists("namnbas.dat"));
+    EXPECT_EQ(dir.Read("namnbas.dat"), "");
+    EXPECT_FALSE(dir.Exists("Namnbas.tmp"));
+
+    EXPECT_EQ(Main().pos(), QPoint(104, 220));
+    EXPECT_FALSE(Main().Listening());
+    EXPECT_FALSE(Main().isMinimized());
+    EXPECT_EQ(Held().Main.InitString, "AT#CID=4");
+    EXPECT_EQ(Held().Ring.PopupSeconds, "5");
+    EXPECT_TRUE(Main().b2->isChecked());
+    EXPECT_TRUE(Main().t1->isChecked());
+    EXPECT_FALSE(Forms().Form8->isVisible());
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(StartupTest, EveryWindowIsCreatedOnceAndOnlyTheMainWindowIsShown) {
+    StartProgram();
+    const FormSet& f = Forms();
+    EXPECT_EQ(f.Form2, &Main());
+    EXPECT_TRUE(Main().isVisible());
+    const QWidget* others[] = {f.Form3, f.Form4, f.Form7, f.Form8, f.Form9, f.Form10, f.Form11, f.Form13, f.Form14};
+    for (const QWidget* w : others) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+    }
+}
+
+TEST_F(StartupTest, TheSavedPositionIsAppliedAndABadLineIsShown) {
+    struct Case {
+        std::string file;
+        QPoint position;
+        bool error;
+    };
+    const Case cases[] = {
+        {"[POSITION]\r\n-4\r\n600\r\n", {-4, 600}, false},
+        {"anything at all\r\n10\r\n20\r\n", {10, 20}, false},
+        {"[POSITION]\r\nabc\r\n600\r\n", {104, 220}, true},  // the failed one and those after keep the design
+        {"[POSITION]\r\n50\r\n\r\n", {50, 220}, true},
+        {"[POSITION]\r\n50\r\n 7\r\n", {50, 220}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        dir.Write("ringlova.pos", c.file);
+        program = std::make_unique<Program>(std::make_unique<test::SilentPlayer>());
+        EXPECT_EQ(Main().pos(), c.position);
+        EXPECT_EQ(MessageBoxSeam::TakeErrors().size(), c.error ? 1 : 0);
+        EXPECT_EQ(dir.Read("ringlova.pos"), c.file);  // reading never rewrites it
+        program.reset();
+    }
+}
+
+TEST_F(StartupTest, OnlyExactlyOneStartsListening) {
+    for (const char* value : {"1", "1 ", " 1", "11", "0", ""}) {
+        SCOPED_TRACE(std::string("Aktivera=") + value);
+        test::PtyModem modem("COM2");
+        dir.Write("ringlova.ini", MainIni(value, "0"));
+        StartProgram();
+        const bool on = std::string(value) == "1";
+        EXPECT_EQ(Main().Listening(), on);
+        if (on)
+            EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+        else
+            EXPECT_EQ(modem.ReadFor(300), "");
+        Main().Modem->StopComm();
+        program.reset();
+    }
+}
+
+TEST_F(StartupTest, OnlyExactlyOneStartsMinimised) {
+    for (const char* value : {"1", "1 ", "01", ""}) {
+        SCOPED_TRACE(std::string("Minimera=") + value);
+        dir.Write("ringlova.ini", MainIni("0", value));
+        StartProgram();
+        EXPECT_EQ(Main().isMinimized(), std::string(value) == "1");
+        program.reset();
+    }
+}
+
+TEST_F(StartupTest, MinimisedAndListeningLivesInTheNotificationArea) {
+    TTrayIcon::OverrideShellAvailable(true);
+    test::PtyModem modem("COM2");
+    dir.Write("ringlova.ini", MainIni("1", "1"));
+    StartProgram();
+    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_TRUE(Main().Listening());
+    EXPECT_TRUE(Main().isMinimized());
+    EXPECT_FALSE(Main().isVisible());  // no task-bar button
+    EXPECT_TRUE(Main().TrayIcon1->Added());
+    EXPECT_TRUE(dir.Exists("ringning.ini"));
+}
+
+TEST_F(StartupTest, APortThatCannotOpenEndsTheSequenceThere) {
+    dir.Write("ringlova.ini", MainIni("1", "0"));
+    dir.Write("COM2", "an ordinary file");
+    StartProgram();
+    EXPECT_EQ(MessageBoxSeam::TakeErrors(), QStringList{"File handle is not a comm handle. "});
+    EXPECT_FALSE(Main().Listening());
+    EXPECT_FALSE(dir.Exists("ringning.ini"));
+    EXPECT_FALSE(dir.Exists("ringlova.log"));
+    EXPECT_FALSE(dir.Exists("namnbas.dat"));
+    EXPECT_EQ(Held().Ring.ShowPopup, "");
+}
+
+TEST_F(StartupTest, ANameBaseWithOldSettingsLinesIsRewrittenOnce) {
+    dir.Write("namnbas.dat", ":0812345678\r\nNils\r\n0\r\n");
+    StartProgram();
+    EXPECT_EQ(dir.Read("namnbas.dat"), ":0812345678\r\nNils\r\n0000000000~0\r\n");
+}
+
+}  // namespace
+}  // namespace ringlova

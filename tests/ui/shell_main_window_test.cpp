@@ -1,0 +1,235 @@
+// The main window: the control states across start, stop, a failed start and an
+// open settings dialog; the lamps; modem commands on a real pseudo-terminal; a
+// rejected call through the serial line and the pipeline.
+#include "ui/main_window.h"
+
+#include "serial/comm32.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/shell_fakes.h"
+#include "tests/ui/shell_pty.h"
+#include "ui/dialog_start_controls.h"
+#include "ui/forms.h"
+#include "ui/lamp.h"
+#include "ui/message_box.h"
+#include "ui/ttimer.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ringlova {
+namespace {
+
+using test::PtyModem;
+
+// What the user can see and reach of the start controls.
+struct Controls {
+    bool start, stop, initialisera, startStopp, installningar, start1, stop1;
+    bool lightoffShown, lightoffClickable, lightonShown, lightonClickable;
+    bool operator==(const Controls&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Controls& c) {
+    return out << "start " << c.start << " stop " << c.stop << " init " << c.initialisera << " startStopp "
+               << c.startStopp << " installningar " << c.installningar << " start1 " << c.start1 << " stop1 "
+               << c.stop1 << " red " << c.lightoffShown << c.lightoffClickable << " green " << c.lightonShown
+               << c.lightonClickable;
+}
+
+constexpr Controls kNotListening{true, false, false, true, true, true, false, true, true, false, true};
+constexpr Controls kListening{false, true, true, true, false, false, true, false, true, true, true};
+constexpr Controls kDialogOpen{true, false, false, false, true, false, false, true, false, false, false};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() {
+        Held() = {};
+        Held().Main.PortDigit = "2";
+        Held().Main.InitString = "AT#CID=4";
+        Held().Main.SearchString = "NMBR =";
+        form = std::make_unique<TForm2>(std::make_unique<test::SilentPlayer>());
+        Forms().Form2 = form.get();
+    }
+    ~MainWindowTest() override {
+        form->Modem->StopComm();
+        form.reset();
+        Forms() = {};
+        Held() = {};
+    }
+
+    Controls State() const {
+        const TForm2& f = *form;
+        return {f.Start->isEnabled(),
+                f.Stop->isEnabled(),
+                f.Initialisera->isEnabled(),
+                f.StartStopp->menuAction()->isEnabled(),
+                f.Installningar->menuAction()->isEnabled() && f.Installningar2->isEnabled(),
+                f.Start1->isEnabled(),
+                f.Stop1->isEnabled(),
+                !f.Lightoff->isHidden(),
+                f.Lightoff->isEnabled(),
+                !f.Lighton->isHidden(),
+                f.Lighton->isEnabled()};
+    }
+
+    void ShowWindow() {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    test::TempWorkDir dir;
+    MessageBoxSeam::ScopedRecording boxes;
+    std::unique_ptr<TForm2> form;
+};
+
+TEST_F(MainWindowTest, IsLaidOutAsDesignedAndStartsNotListening) {
+    EXPECT_EQ(State(), kNotListening);
+    EXPECT_FALSE(form->Listening());
+    EXPECT_EQ(form->windowTitle(), "Ringlova");
+    EXPECT_EQ(form->centralWidget()->size(), QSize(680, 279));
+    EXPECT_EQ(form->Lightoff->geometry(), QRect(644, 5, 15, 15));
+    EXPECT_EQ(form->Lighton->geometry(), QRect(644, 5, 15, 15));
+    EXPECT_EQ(form->Lightoff->toolTip(), QStringLiteral("Slå på Ringlova"));
+    EXPECT_EQ(form->Lighton->toolTip(), QStringLiteral("Slå av Ringlova"));
+    EXPECT_EQ(form->Memo1->geometry(), QRect(4, 50, 672, 206));
+    EXPECT_TRUE(form->Memo1->isReadOnly());
+    EXPECT_EQ(form->Modem->CommPort(), "COM2");
+    EXPECT_TRUE(form->Timer1->Enabled());
+    EXPECT_EQ(form->Timer1->Interval(), 1);
+    EXPECT_FALSE(form->ignoretimer->Enabled());
+    EXPECT_EQ(form->ignoretimer->Interval(), 2000);
+    EXPECT_EQ(form->pos(), QPoint(104, 220));
+}
+
+TEST_F(MainWindowTest, StartSendsTheInitStringOnTheConfiguredPortAndStopSendsNothing) {
+    PtyModem modem("COM3");
+    Held().Main.PortDigit = "3";
+    form->Start->trigger();
+    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(form->Modem->CommPort(), "COM3");
+    EXPECT_EQ(State(), kListening);
+    EXPECT_TRUE(form->Listening());
+
+    form->Initialisera->trigger();
+    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_TRUE(form->Modem->IsOpen());
+    EXPECT_EQ(State(), kListening);
+
+    form->Stop->trigger();
+    EXPECT_EQ(State(), kNotListening);
+    EXPECT_FALSE(form->Modem->IsOpen());
+    EXPECT_EQ(modem.ReadFor(300), "");
+
+    form->Start1->trigger();  // the tray menu's start behaves alike
+    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(State(), kListening);
+    form->Stop1->trigger();
+    EXPECT_EQ(State(), kNotListening);
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(MainWindowTest, LampsStartAndStopLikeTheMenuItems) {
+    PtyModem modem("COM2");
+    ShowWindow();
+    QTest::mouseClick(form->Lightoff, Qt::LeftButton);
+    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(State(), kListening);
+    QTest::mouseClick(form->Lighton, Qt::LeftButton);
+    EXPECT_EQ(State(), kNotListening);
+    EXPECT_EQ(modem.ReadFor(300), "");
+}
+
+TEST_F(MainWindowTest, AFailedStartIsShownAndLeavesTheWindowNotListening) {
+    struct Case {
+        const char* what;
+        void (*prepare)(const test::TempWorkDir&);
+        const char* error;
+    };
+    const Case cases[] = {
+        {"an ordinary file", [](const test::TempWorkDir& d) { d.Write("COM2", "not a device"); },
+         "File handle is not a comm handle. "},
+        {"a link to nothing", [](const test::TempWorkDir&) { std::filesystem::create_symlink("/nonexistent/tty", "COM2"); },
+         "Error opening com port"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("COM2");
+        c.prepare(dir);
+        form->Start->trigger();
+        EXPECT_EQ(MessageBoxSeam::TakeErrors(), QStringList{QString::fromLatin1(c.error)});
+        EXPECT_EQ(State(), kNotListening);
+        EXPECT_FALSE(form->Modem->IsOpen());
+    }
+}
+
+TEST_F(MainWindowTest, WhileASettingsDialogIsOpenNothingStartsListening) {
+    PtyModem modem("COM2");
+    ShowWindow();
+    Held().SettingsDialogOpen = true;
+    DisableStartControls();
+    EXPECT_EQ(State(), kDialogOpen);
+
+    form->Start1->trigger();
+    QTest::mouseClick(form->Lightoff, Qt::LeftButton);
+    EXPECT_EQ(modem.ReadFor(300), "");
+    EXPECT_EQ(State(), kDialogOpen);
+
+    Held().SettingsDialogOpen = false;
+    RestoreStartControlsWhenNoDialogOpen();
+    EXPECT_EQ(State(), kNotListening);
+    QTest::mouseClick(form->Lightoff, Qt::LeftButton);
+    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(State(), kListening);
+}
+
+TEST_F(MainWindowTest, ModemCommandsAreTheTextThenOneCarriageReturn) {
+    PtyModem modem("COM2");
+    form->StartClick();
+    modem.WaitFor("\r");
+    form->SendModemCommand("ATA");
+    form->SendModemCommand("");
+    EXPECT_EQ(modem.WaitFor("ATA\r\r"), "ATA\r\r");
+}
+
+TEST_F(MainWindowTest, RejectedCallsAreAnsweredAndHungUpOnceAfterTheFirst) {
+    dir.Write("namnbas.dat", ":0812345678\r\nNils Nilsson\r\n0100000000~0\r\n");
+    Held().Ring.ChangeTitle = "1";
+    PtyModem modem("COM2");
+    form->StartClick();
+    modem.WaitFor("\r");
+
+    modem.Send("RING\r\nNMBR = 0812345678\r\n");
+    EXPECT_EQ(modem.WaitFor("ATA\r"), "ATA\r");
+    EXPECT_TRUE(form->ignoretimer->Enabled());
+    modem.Send("RING\r\nNMBR = 0812345678\r\n");
+    // The second answer comes before the one hang-up, which is not put off.
+    EXPECT_EQ(modem.WaitFor("ATH\r"), "ATA\rATH\r");
+    EXPECT_FALSE(form->ignoretimer->Enabled());
+    EXPECT_EQ(modem.ReadFor(2500), "");
+
+    const QStringList lines = form->Memo1->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("0812345678"));
+    EXPECT_TRUE(lines[0].contains("Nils Nilsson"));
+    EXPECT_EQ(form->windowTitle(), "Senaste: 0812345678");
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(MainWindowTest, AHangUpAfterStoppingSendsNothingAndTheTimerStillStops) {
+    PtyModem modem("COM2");
+    form->StartClick();
+    modem.WaitFor("\r");
+    form->EnableIgnoreTimer();
+    form->StopClick();
+    form->ignoretimerTimer();
+    EXPECT_FALSE(form->ignoretimer->Enabled());
+    EXPECT_EQ(modem.ReadFor(300), "");
+}
+
+}  // namespace
+}  // namespace ringlova

@@ -1,0 +1,128 @@
+// The tray icon: its add and remove rules, the tip, minimising to the
+// notification area and back, the menu on a right click, and a desktop without
+// a notification area (the windows then stay on the task bar).
+#include "ui/tray_icon.h"
+
+#include "tests/ui/shell_fakes.h"
+#include "ui/forms.h"
+#include "ui/main_window.h"
+
+#include <QMenu>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ringlova {
+namespace {
+
+class ShellAvailable {
+public:
+    explicit ShellAvailable(bool available) { TTrayIcon::OverrideShellAvailable(available); }
+    ~ShellAvailable() { TTrayIcon::OverrideShellAvailable(std::nullopt); }
+};
+
+TEST(TrayIconTest, AddsAndRemovesByActiveSeparateIconAndMinimised) {
+    ShellAvailable shell(true);
+    QWidget owner;
+    owner.setWindowTitle("Ringlova");
+    owner.show();
+    TTrayIcon tray(&owner);
+    EXPECT_EQ(tray.Tip(), "Ringlova");  // no hint yet: the application title
+    EXPECT_FALSE(tray.Added());
+
+    tray.SetActive(true);
+    EXPECT_FALSE(tray.Added());  // not minimised, no separate icon
+    tray.SetSeparateIcon(true);
+    EXPECT_TRUE(tray.Added());
+    tray.SetSeparateIcon(false);
+    EXPECT_FALSE(tray.Added());
+
+    owner.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(tray.Minimized());
+    EXPECT_TRUE(tray.Added());
+    EXPECT_FALSE(owner.isVisible());  // off the task bar
+    owner.setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(tray.Minimized());
+    EXPECT_FALSE(tray.Added());
+    EXPECT_TRUE(owner.isVisible());
+
+    tray.SetActive(false);
+    owner.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(tray.Added());
+    EXPECT_TRUE(owner.isVisible());  // an inactive icon hides nothing
+}
+
+TEST(TrayIconTest, TipIsCutToItsFirst63Characters) {
+    QWidget owner;
+    TTrayIcon tray(&owner);
+    tray.SetHint(QString(70, 'x') + "y");
+    EXPECT_EQ(tray.Tip(), QString(63, 'x'));
+    tray.SetHint("Ringlova");
+    EXPECT_EQ(tray.Tip(), "Ringlova");
+}
+
+class MainWindowTrayTest : public ::testing::TestWithParam<bool> {
+protected:
+    MainWindowTrayTest() : shell_(GetParam()) {
+        form = std::make_unique<TForm2>(std::make_unique<test::SilentPlayer>());
+        Forms().Form2 = form.get();
+        form->show();
+        other.setWindowTitle("Ringlova Loggfil");
+        other.show();
+    }
+    ~MainWindowTrayTest() override { Forms() = {}; }
+
+    ShellAvailable shell_;
+    std::unique_ptr<TForm2> form;
+    QWidget other;
+};
+
+TEST_P(MainWindowTrayTest, MinimiseAndRestoreTheApplication) {
+    const bool shell = GetParam();
+    EXPECT_EQ(form->TrayIcon1->Added(), shell);  // the icon is there from the start
+    EXPECT_EQ(form->TrayIcon1->Tip(), "Ringlova");
+
+    form->Minimera1Click();
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_TRUE(other.isMinimized());
+    // With a notification area the windows leave the task bar; without one they
+    // must stay there, or nothing could bring the program back.
+    EXPECT_EQ(form->isVisible(), !shell);
+    EXPECT_EQ(other.isVisible(), !shell);
+    EXPECT_EQ(form->TrayIcon1->Added(), shell);
+
+    form->TrayIcon1->LeftButtonUp();
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(other.isMinimized());
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_EQ(form->TrayIcon1->Added(), shell);  // the icon stays
+
+    form->Minimera1Click();
+    form->Maximera->trigger();
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_P(MainWindowTrayTest, ClickAndMaximeraOnAShownWindowChangeNothing) {
+    form->hide();  // not minimised: restoring must not bring it back
+    form->TrayIcon1->LeftButtonUp();
+    form->MaximeraClick();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->isMinimized());
+}
+
+TEST_P(MainWindowTrayTest, RightClickOpensTheTrayMenuWhileTheWindowIsShown) {
+    form->TrayIcon1->RightButtonUp(QPoint(20, 20));
+    EXPECT_TRUE(form->PopupMenu1->isVisible());
+    form->PopupMenu1->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, MainWindowTrayTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WithNotificationArea" : "WithoutNotificationArea"; });
+
+}  // namespace
+}  // namespace ringlova
