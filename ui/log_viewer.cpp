@@ -17,7 +17,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ringlova {
@@ -49,6 +51,16 @@ struct Panel {
     int width;
 };
 constexpr std::array<Panel, 5> kPanels{{{"Nummer", 95}, {"Tid", 64}, {"Datum", 88}, {"Namn", 183}, {"Ort", 50}}};
+
+// The lines from the first'th on, one row each.
+std::string Joined(const std::vector<std::string>& lines, std::size_t first) {
+    std::string text;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        if (i > first) text.push_back('\n');
+        text.append(lines[i]);
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -128,23 +140,31 @@ void TForm7::Load() {
     const bool seen = ::stat(kCallLogFile, &st) == 0;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    const std::vector<std::string> lines = LoadLogLines();
-
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text.push_back('\n');
-        text.append(lines[i]);
-    }
-    Memo2->setPlainText(FromCp1252(text));
+    std::vector<std::string> lines = LoadLogLines();
     count_ = static_cast<int>(lines.size());
     firstLineEmpty_ = lines.empty() || lines.front().empty();
+    Show(std::move(lines));
 
-    // File times come from the same coarse clock. A write within the tick of
-    // the stamp could leave size and times as they were, so such a stamp is not
-    // trusted and the next refresh reads again.
+    // File times may come from a coarse clock: a write within the tick of the
+    // stamp could leave size and times as they were, so such a stamp is not
+    // trusted and the next refresh reads again (cheap when the lines are the
+    // same, as the list is then left alone).
     if (seen && Before(st.st_mtim, now) && Before(st.st_ctim, now)) {
         loaded_ = FileStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
     }
+}
+
+// Filling the list is what makes a reload of a large log slow, so a log that
+// only grew (a call was appended) gets just its new lines added.
+void TForm7::Show(std::vector<std::string> lines) {
+    const bool grew = !shown_.empty() && lines.size() >= shown_.size() &&
+                      std::equal(shown_.begin(), shown_.end(), lines.begin());
+    if (!grew) {
+        Memo2->setPlainText(FromCp1252(Joined(lines, 0)));
+    } else if (lines.size() > shown_.size()) {
+        Memo2->appendPlainText(FromCp1252(Joined(lines, shown_.size())));
+    }
+    shown_ = std::move(lines);
 }
 
 void TForm7::ScrollToTop() {
@@ -163,6 +183,7 @@ void TForm7::tabortClick() {
     ClearLog();
     tabort->setEnabled(false);
     Memo2->clear();
+    shown_.clear();
     loaded_.valid = false;  // the list no longer shows what was loaded
     firstLineEmpty_ = true;
 }

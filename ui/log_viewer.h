@@ -10,6 +10,7 @@
 // size, modification or change time differ from the last load, or the last load
 // came too soon after a write for the time stamps to tell two writes apart.
 // Everything else a refresh does (first line, caption, button) happens every time.
+// When the file only grew, just the new lines are added to the list.
 //
 // Lifetime: created once by the program entry, hidden, kept for the whole run.
 // Thread: the user-interface thread only.
@@ -18,6 +19,8 @@
 
 #include <array>
 #include <ctime>
+#include <string>
+#include <vector>
 #include <sys/types.h>
 
 class QLabel;
@@ -73,9 +76,11 @@ private:
     };
 
     void Load();
+    void Show(std::vector<std::string> lines);
     void ScrollToTop();
 
     FileStamp loaded_;
+    std::vector<std::string> shown_;  // the lines in Memo2, as read
     int count_ = 0;
     bool firstLineEmpty_ = true;
 };

@@ -25,6 +25,9 @@ const std::string kLine1 = "0812345678   14:05   97-03-21   Nils Nilsson-Ekbom  
 const std::string kLine2 = "031123456    09:12   97-03-22   G\xF6ran \xC5kesson         G\xF6teborg                  ";
 const std::string kLine3 = "**SKYDDAT**  23:59   97-03-23   ** SKYDDAT NUMMER **  ******* Ok\xE4nd ort ******* ";
 
+const QString kShown1 = QString::fromLatin1(kLine1.c_str());
+const QString kShown2 = QStringLiteral("031123456    09:12   97-03-22   Göran Åkesson         Göteborg                  ");
+const QString kShown3 = QStringLiteral("**SKYDDAT**  23:59   97-03-23   ** SKYDDAT NUMMER **  ******* Okänd ort ******* ");
 const QString kEmptyCaption = QStringLiteral("Ringlova Loggfil. Antal loggningar: 0 st");
 
 class LogViewerTest : public ::testing::Test {
@@ -90,7 +93,7 @@ TEST_F(LogViewerTest, ShowsTheLinesAsCp1252) {
     viewer_.RefreshViewer();
     const QStringList rows = Shown().split('\n');
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[1], QStringLiteral("031123456    09:12   97-03-22   Göran Åkesson         Göteborg                  "));
+    EXPECT_EQ(rows[1], kShown2);
 }
 
 TEST_F(LogViewerTest, AMissingLogIsCreatedEmptyAndTaBortKeepsItsState) {
@@ -111,6 +114,7 @@ TEST_F(LogViewerTest, AMissingLogIsCreatedEmptyAndTaBortKeepsItsState) {
 // however soon it comes after the last one.
 struct ChangeCase {
     const char* what;
+    std::string before;
     void (*change)(const test::TempWorkDir&);
     QString shown;
 };
@@ -118,30 +122,39 @@ struct ChangeCase {
 class LogViewerChange : public LogViewerTest, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(LogViewerChange, IsShownByTheNextRefresh) {
-    WriteLog(kLine1 + "\r\n");
+    WriteLog(GetParam().before);
     viewer_.RefreshViewer();
     viewer_.RefreshViewer();  // unchanged
     GetParam().change(dir_);
     viewer_.RefreshViewer();
     EXPECT_EQ(Shown(), GetParam().shown);
+    EXPECT_EQ(viewer_.Count(), GetParam().shown.isEmpty() ? 0 : GetParam().shown.count('\n') + 1);
 }
 
-const QString kShown1 = QString::fromLatin1(kLine1.c_str());
-const QString kShown3 = QStringLiteral("**SKYDDAT**  23:59   97-03-23   ** SKYDDAT NUMMER **  ******* Okänd ort ******* ");
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, LogViewerChange,
     ::testing::Values(
-        ChangeCase{"appended", [](const test::TempWorkDir&) { AppendLogLine(kLine3); }, kShown1 + "\n" + kShown3},
-        ChangeCase{"same_size_in_place", [](const test::TempWorkDir& d) { d.Write(kCallLogFile, kLine3 + "\r\n"); },
-                   kShown3},
-        ChangeCase{"same_size_renamed_over",
+        ChangeCase{"appended", kLine1 + "\r\n", [](const test::TempWorkDir&) { AppendLogLine(kLine3); },
+                   kShown1 + "\n" + kShown3},
+        ChangeCase{"appended_to_empty", "",
+                   [](const test::TempWorkDir&) {
+                       AppendLogLine(kLine2);
+                       AppendLogLine(kLine3);
+                   },
+                   kShown2 + "\n" + kShown3},
+        ChangeCase{"rewritten_longer", kLine1 + "\r\n",
+                   [](const test::TempWorkDir& d) { d.Write(kCallLogFile, kLine2 + "\r\n" + kLine3 + "\r\n"); },
+                   kShown2 + "\n" + kShown3},
+        ChangeCase{"same_size_in_place", kLine1 + "\r\n",
+                   [](const test::TempWorkDir& d) { d.Write(kCallLogFile, kLine3 + "\r\n"); }, kShown3},
+        ChangeCase{"same_size_renamed_over", kLine1 + "\r\n",
                    [](const test::TempWorkDir& d) {
                        d.Write("other.log", kLine3 + "\r\n");
                        std::filesystem::rename("other.log", kCallLogFile);
                    },
                    kShown3},
-        ChangeCase{"emptied", [](const test::TempWorkDir&) { ClearLog(); }, QString()}),
+        ChangeCase{"emptied", kLine1 + "\r\n", [](const test::TempWorkDir&) { ClearLog(); }, QString()}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(LogViewerTest, ACallWhileOpenRaisesTheCount) {
