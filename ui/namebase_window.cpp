@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -36,6 +38,29 @@ public:
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(15);
         return size;
+    }
+};
+
+// The name list is a drop-down list box: its closed face and its popup both
+// show the text-box colour (QPalette::Base, which the colour menus set), and
+// the popup is the list view that honours twelve rows, not the menu-like popup
+// of some styles, which grows to the height of the screen and has its own colours.
+class ListBoxStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        if (const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option); box && control == CC_ComboBox) {
+            QStyleOptionComboBox face(*box);
+            face.palette.setColor(QPalette::Button, box->palette.color(QPalette::Base));
+            QProxyStyle::drawComplexControl(control, &face, painter, widget);
+            return;
+        }
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
 };
 
@@ -95,9 +120,9 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
     ComboBox1->setFont(NameBaseFont("Courier New", 13, true));
     ComboBox1->setEditable(false);
     ComboBox1->setMaxVisibleItems(12);
-    // The list-view popup honours the twelve rows; the menu-like popup of some
-    // styles would grow to the height of the screen.
-    ComboBox1->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    auto* listStyle = new ListBoxStyle;
+    listStyle->setParent(ComboBox1);
+    ComboBox1->setStyle(listStyle);
     ComboBox1->setItemDelegate(new FixedRowDelegate(ComboBox1));
     ComboBox1->setGeometry(15, 60, 198, 21);
     ComboBox1->installEventFilter(this);
