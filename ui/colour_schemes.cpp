@@ -48,7 +48,7 @@ std::vector<QWidget*> TextBoxes() {
     if (f.Form2) boxes.push_back(f.Form2->Memo1);
     if (f.Form10) boxes.insert(boxes.end(), {f.Form10->Edit1, f.Form10->Edit2});
     if (f.Form7) boxes.push_back(f.Form7->Memo2);
-    // (The add-entry window's two fields join here once that window has them.)
+    if (f.Form13) boxes.insert(boxes.end(), {f.Form13->Edit1, f.Form13->Edit2});
     if (f.Form3) boxes.push_back(f.Form3->ComboBox1);
     if (f.Form9) boxes.push_back(f.Form9->Edit1);
     return boxes;

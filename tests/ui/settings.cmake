@@ -1,0 +1,10 @@
+# The settings and on-ring dialogs, the start controls they share, and the colour schemes.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+ringlova_add_qt_gtest(settings_ui_test
+  SOURCES
+    settings_fixture.cpp
+    settings_dialog_test.cpp
+    on_ring_dialog_test.cpp
+    dialog_start_controls_test.cpp
+    colour_schemes_test.cpp
+  LIBS ringlova_ui Qt6::Test)

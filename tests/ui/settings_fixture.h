@@ -1,0 +1,106 @@
+#pragma once
+// The windows the settings dialogs and the colour menus act on, created as the
+// program entry creates them, in a fresh working directory, with the message
+// boxes recording instead of showing and the digit sounds going to a recorder.
+
+#include "core/media_player.h"
+#include "settings/settings_files.h"
+#include "tests/support/temp_dir.h"
+#include "ui/add_entry_dialog.h"
+#include "ui/change_entry_dialog.h"
+#include "ui/forms.h"
+#include "ui/log_viewer.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/namebase_window.h"
+#include "ui/on_ring_dialog.h"
+#include "ui/popup.h"
+#include "ui/settings_dialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ringlova::test {
+
+// Records the files the announcer opens; a file named in `missing` fails to open.
+class RecordingPlayer : public IMediaPlayer {
+public:
+    std::vector<std::string> played;
+    std::vector<std::string> missing;
+
+    void SetFileName(const std::string& fileName) override { name_ = fileName; }
+    void Open() override {
+        for (const std::string& m : missing) {
+            if (m == name_) throw MediaError("kan inte \xF6ppna " + name_);
+        }
+    }
+    void SetWait() override {}
+    int Play() override {
+        played.push_back(name_);
+        return 0;
+    }
+
+private:
+    std::string name_;
+};
+
+// ringlova.ini as the program writes it, from its seven values.
+std::string MainIni(const std::string& port, const std::string& init, const std::string& search,
+                    const std::string& activate, const std::string& minimise, const std::string& background,
+                    const std::string& textBox);
+// ringning.ini as the program writes it; `reserved` is line 7.
+std::string RingIni(const std::string& show, const std::string& seconds, const std::string& sound,
+                    const std::string& reserved, const std::string& title, const std::string& ignore);
+// Types the text into the widget one key press per character, as a keyboard
+// would (QTest's key clicks take Latin-1 only).
+void TypeText(QWidget* widget, const QString& text);
+// The lines of a file's bytes, split at CR LF.
+std::vector<std::string> Lines(const std::string& bytes);
+
+class SettingsUiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The program's start-up of the settings: both files loaded into memory.
+    void LoadBothFiles();
+
+    // The start controls: "Start/Sto&pp", tray "&Start" and "Sto&p", the two lamps.
+    struct StartControls {
+        bool startStopp, start1, stop1, lighton, lightoff;
+        bool operator==(const StartControls&) const = default;
+        friend void PrintTo(const StartControls& c, std::ostream* os) {
+            *os << "{StartStopp " << c.startStopp << ", Start1 " << c.start1 << ", Stop1 " << c.stop1
+                << ", Lighton " << c.lighton << ", Lightoff " << c.lightoff << "}";
+        }
+    };
+    StartControls Controls() const;
+    static constexpr StartControls kAllDisabled{false, false, false, false, false};
+    static constexpr StartControls kNotListening{true, true, false, true, true};
+
+    TempWorkDir dir;
+    RecordingPlayer* player = nullptr;  // owned by the main window
+    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TForm3> form3;
+    std::unique_ptr<TForm7> form7;
+    std::unique_ptr<TForm8> form8;
+    std::unique_ptr<TForm9> form9;
+    std::unique_ptr<TForm10> form10;
+    std::unique_ptr<TForm13> form13;
+    std::unique_ptr<TForm14> form14;
+};
+
+}  // namespace ringlova::test
