@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <stdexcept>
 
@@ -24,6 +26,7 @@ struct ThrowCase {
     std::function<void()> handler;
     QStringList shown;
 };
+void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.what; }
 
 class RunGuardedShows : public ::testing::TestWithParam<ThrowCase> {};
 

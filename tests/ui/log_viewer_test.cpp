@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <string>
 
@@ -64,6 +66,7 @@ struct ContentCase {
     QString caption;
     bool tabortEnabled;
 };
+void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.what; }
 
 class LogViewerContent : public LogViewerTest, public ::testing::WithParamInterface<ContentCase> {};
 
@@ -118,6 +121,7 @@ struct ChangeCase {
     void (*change)(const test::TempWorkDir&);
     QString shown;
 };
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.what; }
 
 class LogViewerChange : public LogViewerTest, public ::testing::WithParamInterface<ChangeCase> {};
 

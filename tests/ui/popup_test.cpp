@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <stdexcept>
 
 namespace ringlova {
@@ -75,23 +77,27 @@ struct SecondCallCase {
     int secondCountdown;
     bool visibleAt800;
 };
+void PrintTo(const SecondCallCase& c, std::ostream* os) { *os << c.what; }
 
 class PopupSecondCall : public ::testing::TestWithParam<SecondCallCase> {};
 
 TEST_P(PopupSecondCall, RestartsTheCountdownOnlyForAnotherLength) {
     TForm8 popup;
     popup.ShowForCall("0812345678", "Nils Nilsson-Ekbom", 600);
+    // Due times order the events even on a busy machine.
     bool visibleAt800 = false;
     bool checked = false;
     QTimer::singleShot(800, Qt::PreciseTimer, [&] {
         visibleAt800 = popup.isVisible();
         checked = true;
     });
-    QTest::qWait(300);
-    popup.ShowForCall("031123456", "Anna", GetParam().secondCountdown);
-    EXPECT_EQ(popup.Label1->text(), "031123456");
-    EXPECT_EQ(popup.Label2->text(), "Anna");
+    bool replaced = false;
+    QTimer::singleShot(300, Qt::PreciseTimer, [&] {
+        popup.ShowForCall("031123456", "Anna", GetParam().secondCountdown);
+        replaced = popup.Label1->text() == "031123456" && popup.Label2->text() == "Anna";
+    });
     EXPECT_TRUE(QTest::qWaitFor([&] { return checked; }, 5000));
+    EXPECT_TRUE(replaced);
     EXPECT_EQ(visibleAt800, GetParam().visibleAt800);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }, 5000));
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +25,7 @@ struct MidwayCase {
     std::function<void(TTimer&)> midway;  // done 300 ms into a 600 ms countdown
     Order expected;                       // the reference fires at 800 ms
 };
+void PrintTo(const MidwayCase& c, std::ostream* os) { *os << c.what; }
 
 class TimerMidway : public ::testing::TestWithParam<MidwayCase> {};
 
@@ -36,9 +39,10 @@ TEST_P(TimerMidway, KeepsOrRestartsTheCountdown) {
     };
     timer.SetInterval(600);
     timer.SetEnabled(true);
+    // Timers due together fire in the order of their due times, so the order
+    // holds even when the machine is too busy to keep time.
+    QTimer::singleShot(300, Qt::PreciseTimer, [&] { c.midway(timer); });
     QTimer::singleShot(800, Qt::PreciseTimer, [&] { order.push_back("reference"); });
-    QTest::qWait(300);
-    c.midway(timer);
     EXPECT_TRUE(QTest::qWaitFor([&] { return order.size() == 2; }, 5000));
     EXPECT_EQ(order, c.expected);
 }
