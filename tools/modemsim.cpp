@@ -1,0 +1,373 @@
+// ringlova-modemsim: a caller-ID voice modem on a pseudo-terminal, for the tests
+// and for trying the program without a modem.
+//
+// It makes the terminal side of a pseudo-terminal pair available as a symlink in
+// the working directory (COM2 unless told otherwise), answers AT commands the
+// way a modem with echo off does, logs every command it receives with a time
+// stamp, and sends a caller-ID burst for every number it is given. It holds the
+// terminal side open itself, so the line survives the program closing and
+// reopening the port.
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+const char* const kUsage =
+    "Usage: ringlova-modemsim [OPTION]... [NUMBER]...\n"
+    "Plays a caller-ID voice modem on a pseudo-terminal.\n"
+    "\n"
+    "The line appears as a symlink in the working directory; the program opens it\n"
+    "as its COM port. AT commands are answered with OK (echo off), ATA answers the\n"
+    "call that is ringing, ATH hangs up with OK; anything else gives ERROR. Every\n"
+    "command received is logged as one line: a time stamp, a blank, the command.\n"
+    "\n"
+    "Each NUMBER (and each line typed on standard input) becomes one call:\n"
+    "  RING, then DATE = MMDD, TIME = HHMM, NMBR = <number>, then RING again,\n"
+    "  each line ended by CR LF, with the blank lines real modems send.\n"
+    "  Use P for a withheld number and O for an unavailable one.\n"
+    "Numbers on the command line are called one after another, starting after the\n"
+    "first AT command (the program's initialisation); typed numbers at once.\n"
+    "\n"
+    "Options:\n"
+    "  --link NAME       name of the symlink in the working directory (default COM2)\n"
+    "  --log FILE        append the command log to FILE (default: standard output)\n"
+    "  --delay-ms N      pause before each command-line call (default 1000)\n"
+    "  --ring-gap-ms N   pause between the first RING, the caller-ID lines and the\n"
+    "                    second RING (default 500; 0 sends a call in one piece)\n"
+    "  --date MMDD       date to send (default: today)\n"
+    "  --time HHMM       time to send (default: now)\n"
+    "  --immediate       start the command-line calls without waiting for an AT command\n"
+    "  --help            show this text\n"
+    "\n"
+    "It runs until it gets SIGINT or SIGTERM, and then removes the symlink.\n";
+
+struct Options {
+    std::string link = "COM2";
+    std::string log;
+    int delayMs = 1000;
+    int ringGapMs = 500;
+    std::string date;
+    std::string time;
+    bool immediate = false;
+    std::vector<std::string> numbers;
+};
+
+[[noreturn]] void Fail(const std::string& text) {
+    std::fprintf(stderr, "ringlova-modemsim: %s\n", text.c_str());
+    std::exit(1);
+}
+
+bool ParseCount(const char* text, int& value) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < 0 || v > 3600000) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool IsDigits(const std::string& s, std::size_t n) {
+    return s.size() == n && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "ringlova-modemsim: %s needs a value\n%s", a.c_str(), kUsage);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--help") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (a == "--link") {
+            o.link = value();
+        } else if (a == "--log") {
+            o.log = value();
+        } else if (a == "--delay-ms") {
+            if (!ParseCount(value(), o.delayMs)) Fail("--delay-ms needs a number of milliseconds");
+        } else if (a == "--ring-gap-ms") {
+            if (!ParseCount(value(), o.ringGapMs)) Fail("--ring-gap-ms needs a number of milliseconds");
+        } else if (a == "--date") {
+            o.date = value();
+            if (!IsDigits(o.date, 4)) Fail("--date needs MMDD");
+        } else if (a == "--time") {
+            o.time = value();
+            if (!IsDigits(o.time, 4)) Fail("--time needs HHMM");
+        } else if (a == "--immediate") {
+            o.immediate = true;
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            std::fprintf(stderr, "ringlova-modemsim: unknown option %s\n%s", a.c_str(), kUsage);
+            std::exit(2);
+        } else {
+            o.numbers.push_back(a);
+        }
+    }
+    if (o.link.empty() || o.link.find('/') != std::string::npos) Fail("--link needs a plain file name");
+    return o;
+}
+
+std::string Trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+std::string Upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string TimeStamp() {
+    timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    tm local;
+    ::localtime_r(&ts.tv_sec, &local);
+    char text[64];
+    std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(text + n, sizeof text - n, ".%03ld", ts.tv_nsec / 1000000);
+    return text;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a full line with nobody reading: the rest is lost, as on a wire
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+class Modem {
+public:
+    explicit Modem(Options options) : o_(std::move(options)) {}
+
+    int Run();
+
+private:
+    struct Part {
+        Clock::time_point at;
+        std::string bytes;
+    };
+
+    void OpenLine();
+    void CreateLink();
+    void RemoveLink();
+    void Received(const char* bytes, std::size_t n);
+    void Command(const std::string& command);
+    void Reply(const std::string& text) { WriteAll(master_, "\r\n" + text + "\r\n"); }
+    void StartCall(const std::string& number, Clock::time_point at);
+    void Log(const std::string& command);
+    void Tick();
+    int Timeout() const;
+
+    Options o_;
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slavePath_;
+    int logFd_ = STDOUT_FILENO;
+    std::string pending_;     // a command being received
+    std::deque<Part> parts_;  // what is still to be sent of the current calls
+    std::deque<std::string> script_;
+    bool scriptStarted_ = false;
+    Clock::time_point nextScripted_;
+    std::string typed_;
+};
+
+void Modem::OpenLine() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) Fail("cannot open a pseudo-terminal");
+    slavePath_ = ::ptsname(master_);
+    // Held open by us, so that the line stays up while the program has it
+    // closed; raw, so that the line never echoes what we send, and so that the
+    // settings the program restores when it closes are raw again.
+    slave_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (slave_ < 0) Fail("cannot open " + slavePath_);
+    termios t;
+    if (::tcgetattr(slave_, &t) == 0) {
+        ::cfmakeraw(&t);
+        t.c_cflag |= CLOCAL | CREAD;
+        ::cfsetispeed(&t, B9600);
+        ::cfsetospeed(&t, B9600);
+        ::tcsetattr(slave_, TCSANOW, &t);
+    }
+}
+
+void Modem::CreateLink() {
+    struct stat st;
+    if (::lstat(o_.link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        Fail(o_.link + " exists and is not a symlink");
+    }
+    const std::string temp = o_.link + ".modemsim-" + std::to_string(::getpid());
+    ::unlink(temp.c_str());
+    if (::symlink(slavePath_.c_str(), temp.c_str()) != 0 || ::rename(temp.c_str(), o_.link.c_str()) != 0) {
+        Fail("cannot create the link " + o_.link + ": " + std::strerror(errno));
+    }
+    std::fprintf(stderr, "ringlova-modemsim: %s -> %s\n", o_.link.c_str(), slavePath_.c_str());
+}
+
+void Modem::RemoveLink() {
+    char target[4096];
+    ssize_t n = ::readlink(o_.link.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == slavePath_) ::unlink(o_.link.c_str());
+}
+
+void Modem::Log(const std::string& command) { WriteAll(logFd_, TimeStamp() + " " + command + "\n"); }
+
+void Modem::Received(const char* bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = bytes[i];
+        if (c == '\r') {
+            std::string command = Trim(pending_);
+            pending_.clear();
+            if (!command.empty()) Command(command);
+        } else if (c != '\n' && pending_.size() < 1024) {
+            pending_ += c;
+        }
+    }
+}
+
+void Modem::Command(const std::string& command) {
+    Log(command);
+    const std::string upper = Upper(command);
+    if (upper.compare(0, 2, "AT") != 0) {
+        Reply("ERROR");
+        return;
+    }
+    if (upper.compare(0, 3, "ATA") == 0) parts_.clear();  // answered: the ringing stops
+    Reply("OK");
+    if (!scriptStarted_) {
+        scriptStarted_ = true;
+        nextScripted_ = Clock::now() + milliseconds(o_.delayMs);
+    }
+}
+
+void Modem::StartCall(const std::string& number, Clock::time_point at) {
+    char date[8], time[8];
+    std::time_t now = std::time(nullptr);
+    tm local;
+    ::localtime_r(&now, &local);
+    std::strftime(date, sizeof date, "%m%d", &local);
+    std::strftime(time, sizeof time, "%H%M", &local);
+    const std::string d = o_.date.empty() ? date : o_.date;
+    const std::string t = o_.time.empty() ? time : o_.time;
+    const milliseconds gap(o_.ringGapMs);
+    parts_.push_back({at, "\r\nRING\r\n"});
+    parts_.push_back({at + gap, "\r\nDATE = " + d + "\r\nTIME = " + t + "\r\nNMBR = " + number + "\r\n"});
+    parts_.push_back({at + 2 * gap, "\r\nRING\r\n"});
+}
+
+void Modem::Tick() {
+    auto now = Clock::now();
+    if (scriptStarted_ && !script_.empty() && now >= nextScripted_ && parts_.empty()) {
+        StartCall(script_.front(), now);
+        script_.pop_front();
+        nextScripted_ = now + 2 * milliseconds(o_.ringGapMs) + milliseconds(o_.delayMs);
+    }
+    // Parts are merged when they are due together, so a gap of 0 sends a call
+    // in one write.
+    std::string due;
+    while (!parts_.empty() && parts_.front().at <= now) {
+        due += parts_.front().bytes;
+        parts_.pop_front();
+    }
+    if (!due.empty()) WriteAll(master_, due);
+}
+
+int Modem::Timeout() const {
+    Clock::time_point next = Clock::time_point::max();
+    if (!parts_.empty()) next = parts_.front().at;
+    if (scriptStarted_ && !script_.empty() && parts_.empty()) next = std::min(next, nextScripted_);
+    if (next == Clock::time_point::max()) return -1;
+    auto ms = std::chrono::duration_cast<milliseconds>(next - Clock::now()).count() + 1;
+    return static_cast<int>(std::clamp<long long>(ms, 0, 3600000));
+}
+
+int Modem::Run() {
+    if (!o_.log.empty()) {
+        logFd_ = ::open(o_.log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (logFd_ < 0) Fail("cannot open " + o_.log + ": " + std::strerror(errno));
+    }
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    ::sigprocmask(SIG_BLOCK, &signals, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    int signalFd = ::signalfd(-1, &signals, SFD_CLOEXEC);
+
+    OpenLine();
+    CreateLink();
+    script_.assign(o_.numbers.begin(), o_.numbers.end());
+    if (o_.immediate) {
+        scriptStarted_ = true;
+        nextScripted_ = Clock::now();
+    }
+
+    bool stdinOpen = true;
+    for (;;) {
+        Tick();
+        pollfd fds[3] = {{master_, POLLIN, 0}, {signalFd, POLLIN, 0}, {stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
+        int rc = ::poll(fds, 3, Timeout());
+        if (rc < 0) {
+            if (errno == EINTR) continue;
+            Fail(std::string("poll: ") + std::strerror(errno));
+        }
+        if (fds[1].revents) break;
+        if (fds[0].revents & POLLIN) {
+            char buf[1024];
+            ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n > 0) Received(buf, static_cast<std::size_t>(n));
+        }
+        if (fds[2].revents) {
+            char buf[256];
+            ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) {
+                stdinOpen = false;  // no more typed numbers; the line stays up
+            } else {
+                typed_.append(buf, static_cast<std::size_t>(n));
+                std::size_t eol;
+                while ((eol = typed_.find('\n')) != std::string::npos) {
+                    std::string number = Trim(typed_.substr(0, eol));
+                    typed_.erase(0, eol + 1);
+                    if (number.empty()) continue;
+                    auto at = parts_.empty() ? Clock::now() : parts_.back().at + milliseconds(o_.ringGapMs);
+                    StartCall(number, at);
+                }
+            }
+        }
+    }
+    RemoveLink();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Modem modem(ParseOptions(argc, argv));
+    return modem.Run();
+}
