@@ -1,6 +1,7 @@
 #include "namebase/name_base_file.h"
 
 #include "common/text_file.h"
+#include "namebase/line_search.h"
 
 #include <string_view>
 
@@ -102,14 +103,22 @@ std::vector<NameBaseEntry> ReadEntries() {
 }
 
 NumberLookup FindByNumber(const std::string& number) {
+    // Runs at every call on the whole file: rather than splitting every line it
+    // searches for the number line itself. A hit inside the name or settings
+    // line of an earlier match is not a number line, as in a line-by-line scan.
     const std::string bytes = ReadCreatingWhenMissing();
+    const std::string_view text = TextContent(bytes);
+    const std::string pattern = ":" + number;
     NumberLookup result;
-    LineReader reader(bytes);
-    while (!reader.AtEnd()) {
-        if (!IsNumberLine(reader.ReadLineView(), number)) continue;
+    std::size_t resume = 0;  // lines before this were taken as a name or settings line
+    for (std::size_t hit = FindLine(text, pattern); hit != std::string_view::npos;
+         hit = FindLine(text, pattern, resume)) {
+        std::size_t nameStart = NextLineStart(text, hit);
+        std::size_t settingsStart = NextLineStart(text, nameStart);
+        resume = NextLineStart(text, settingsStart);
         result.found = true;
-        result.name = reader.ReadLine();
-        std::string_view settings = reader.ReadLineView();
+        result.name = std::string(LineAt(text, nameStart));
+        std::string_view settings = LineAt(text, settingsStart);
         result.ignore = settings.size() >= 2 && settings[1] == '1';
     }
     return result;

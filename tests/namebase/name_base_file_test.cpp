@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,41 @@ TEST_F(NameBaseTest, MatchesAreExactWholeLines) {
     EXPECT_TRUE(FindByNumber("0812345678").ignore);
 }
 
+struct NumberCase {
+    const char* label;
+    std::string bytes;
+    bool found;
+    std::string name;
+    bool ignore;
+};
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.label; }
+
+class FindByNumberTest : public NameBaseTest, public ::testing::WithParamInterface<NumberCase> {};
+
+// Looking for "1": the look-up reads the file as the line rules say.
+TEST_P(FindByNumberTest, ReadsTheFileLineByLine) {
+    WriteBase(GetParam().bytes);
+    auto found = FindByNumber("1");
+    EXPECT_EQ(found.found, GetParam().found);
+    EXPECT_EQ(found.name, GetParam().name);
+    EXPECT_EQ(found.ignore, GetParam().ignore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FindByNumberTest,
+    ::testing::Values(
+        // A name line that looks like the number line is the name, not a match.
+        NumberCase{"NameLineLikeTheNumberLine", ":1\r\n:1\r\n01\r\n", true, ":1", true},
+        NumberCase{"SettingsLineLikeTheNumberLine", ":1\r\nAnna\r\n:1\r\nBo\r\n00\r\n", true, "Anna", true},
+        NumberCase{"LoneCrLineEnds", ":2\rBo\r01\r:1\rAnna\r01\r", true, "Anna", true},
+        // After a lone LF the line goes on: "x\n:1" is one line.
+        NumberCase{"AfterALoneLf", "x\n:1\r\nAnna\r\n01\r\n", false, "", false},
+        NumberCase{"CrLfCrLf", "\r\n\r\n:1\r\nAnna\r\n01", true, "Anna", true},
+        NumberCase{"CutShortAtTheName", Entry("1", "Anna", kIgnored) + ":1", true, "", false},
+        NumberCase{"TrailingBlankIsAnotherNumber", ":1 \r\nAnna\r\n01\r\n", false, "", false},
+        NumberCase{"LfOnlyFileIsOneLine", ":1\nAnna\n01\n", false, "", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(NameBaseTest, FindByNameLeavesANonMatchingNameLineBehind) {
     // The name line ":2" of entry 1 is not a number line for the scan.
     WriteBase(":1\r\n:2\r\nBo\r\n" + kOff + "\r\n");
@@ -207,6 +243,7 @@ struct AppendCase {
     std::string before;
     std::string after;  // the file after AppendEntry("2", "Bo", false)
 };
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.label; }
 
 class AppendTest : public NameBaseTest, public ::testing::WithParamInterface<AppendCase> {};
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace ringlova {
@@ -104,6 +105,7 @@ struct BrokenTemp {
     std::function<void()> breakTemp;
     const char* reason;
 };
+void PrintTo(const BrokenTemp& c, std::ostream* os) { *os << c.label; }
 
 struct Rewrite {
     const char* label;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace ringlova {
@@ -96,6 +97,7 @@ struct PositionCase {
     std::string bytes;
     MainSettings expected;
 };
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.label; }
 
 class MainPositionTest : public SettingsFilesTest,
                          public ::testing::WithParamInterface<PositionCase> {};
@@ -205,6 +207,7 @@ struct FailureCase {
     void (*breakTemp)(const std::string& tempName);
     const char* reason;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
 
 class SaveFailureTest : public SettingsFilesTest, public ::testing::WithParamInterface<FailureCase> {};
 
