@@ -1,0 +1,129 @@
+// The name base and the area-code table are read whole at every call. This
+// measures the look-ups against a plain read of the same file's bytes, so the
+// cost of the scan itself shows as a ratio (the goal is at most 2x).
+
+#include "common/text_file.h"
+#include "core/locality.h"
+#include "namebase/name_base_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace ringlova {
+namespace {
+
+constexpr int kEntries = 10000;
+constexpr int kAreaLines = 300;
+
+// Numbers of the form 08xxxxxxxx; the wanted one stands in the middle so that
+// the scan cannot stop early (the last match wins anyway).
+std::string NumberOf(int i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "08%08d", i * 7919 % 100000000);
+    return buf;
+}
+
+void WriteNameBase() {
+    LineWriter out;
+    for (int i = 0; i < kEntries; ++i) {
+        out.Line(":" + NumberOf(i));
+        out.Line("Namn nummer " + std::to_string(i) + " \xE5\xE4\xF6");
+        out.Line(i % 10 == 0 ? "0100000000~0" : "0000000000~0");
+    }
+    ReplaceFile(kNameBaseFile, out.Bytes(), kNameBaseTemp);
+}
+
+void WriteAreaCodes() {
+    LineWriter out;
+    for (int i = 0; i < kAreaLines; ++i) {
+        // Codes of 2, 3 and 4 digits, name padded to 26 characters.
+        std::string code = "0" + std::to_string(10 + i * 37 % 990);
+        code.resize(5, ' ');
+        std::string name = "Ort " + std::to_string(i);
+        name.resize(26, ' ');
+        out.Line(code + name);
+    }
+    ReplaceFile(kAreaCodeFile, out.Bytes());
+}
+
+void BM_ReadNameBase(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(ReadFile(kNameBaseFile));
+}
+BENCHMARK(BM_ReadNameBase);
+
+void BM_FindByNumber(benchmark::State& state) {
+    const std::string wanted = NumberOf(kEntries / 2);
+    for (auto _ : state) {
+        auto found = FindByNumber(wanted);
+        if (!found.found) state.SkipWithError("entry not found");
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_FindByNumber);
+
+void BM_ReadAreaCodes(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(ReadFile(kAreaCodeFile));
+}
+BENCHMARK(BM_ReadAreaCodes);
+
+void BM_FindLocality(benchmark::State& state) {
+    const std::string number = "0812345678";
+    for (auto _ : state) benchmark::DoNotOptimize(FindLocality(number));
+}
+BENCHMARK(BM_FindLocality);
+
+// Prints the usual table, then each look-up's time over its plain read.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+    void PrintRatio(const char* label, const char* lookup, const char* read) const {
+        auto l = times_.find(lookup);
+        auto r = times_.find(read);
+        if (l == times_.end() || r == times_.end() || r->second <= 0) return;
+        std::printf("%-40s %.2fx the plain read (goal: at most 2x)\n", label, l->second / r->second);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+}  // namespace ringlova
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    // The program works on files in the current directory: use a fresh one.
+    std::string pattern = (fs::temp_directory_path() / "ringlova-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return 1;
+    const fs::path previous = fs::current_path();
+    fs::current_path(pattern);
+    ringlova::WriteNameBase();
+    ringlova::WriteAreaCodes();
+    std::printf("name base: %ju bytes, %d entries; area-code table: %ju bytes, %d lines\n",
+                static_cast<std::uintmax_t>(fs::file_size(ringlova::kNameBaseFile)), ringlova::kEntries,
+                static_cast<std::uintmax_t>(fs::file_size(ringlova::kAreaCodeFile)), ringlova::kAreaLines);
+
+    ringlova::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("FindByNumber, 10,000 entries:", "BM_FindByNumber", "BM_ReadNameBase");
+    reporter.PrintRatio("FindLocality, 300 lines:", "BM_FindLocality", "BM_ReadAreaCodes");
+    benchmark::Shutdown();
+
+    fs::current_path(previous);
+    fs::remove_all(pattern);
+    return 0;
+}
