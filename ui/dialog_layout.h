@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 
 namespace ringlova {
@@ -17,6 +19,14 @@ inline QFont DesignFont(const char* family, int pixelSize, bool bold = false) {
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
+}
+
+// Group boxes and captioned frames drawn as the design has them: the caption
+// on the frame's top line, which breaks around it, rather than above the frame,
+// so that the controls laid out in pixels inside it do not cross the frame.
+inline void DrawCaptionOnFrame(QWidget& groupBox) {
+    static QStyle* const style = QStyleFactory::create(QStringLiteral("Windows"));
+    if (style) groupBox.setStyle(style);
 }
 
 inline QFont DialogDefaultFont() { return DesignFont("Liberation Sans", 11); }

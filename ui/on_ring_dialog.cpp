@@ -105,7 +105,11 @@ void TForm9::BuildControls() {
     CheckBox3 = Place(new QCheckBox(QStringLiteral("Ändra till nummret"), GroupBox3), 8, 18, 115, 17);
 
     GroupBox4 = Place(new QGroupBox(QStringLiteral(" Ignorera "), this), 8, 248, 169, 41);
-    CheckBox4 = Place(new QCheckBox(QStringLiteral("Ignorera skyddade nummer"), GroupBox4), 8, 16, 153, 17);
+    // Our check mark and font take a few pixels more than the design's 153:
+    // the box reaches to the frame so that its caption is not cut off.
+    CheckBox4 = Place(new QCheckBox(QStringLiteral("Ignorera skyddade nummer"), GroupBox4), 8, 16, 159, 17);
+
+    for (QGroupBox* frame : {GroupBox1, GroupBox2, GroupBox3, GroupBox4}) DrawCaptionOnFrame(*frame);
 
     Avbryt = Place(MakeButton(QStringLiteral("&Avbryt"), this), 8, 296, 81, 25);
     spara = Place(MakeButton(QStringLiteral("&Spara"), this), 88, 296, 89, 25);

@@ -92,6 +92,8 @@ void TForm10::BuildControls() {
     // Both texts go to ringlova.ini, which holds CP1252: accept nothing it cannot hold.
     for (QLineEdit* edit : {Edit1, Edit2}) edit->setValidator(new Cp1252Validator(edit));
 
+    for (QGroupBox* frame : {DBRadioGroup1, DBRadioGroup2, GroupBox1, GroupBox2}) DrawCaptionOnFrame(*frame);
+
     Avbryt = Place(MakeButton(QStringLiteral("&Avbryt"), this), 8, 213, 81, 25);
     Spara = Place(MakeButton(QStringLiteral("&Spara"), this), 88, 213, 81, 25);
 }
