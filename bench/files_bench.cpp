@@ -67,6 +67,16 @@ void BM_FindByNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_FindByNumber);
 
+// A caller who is not in the name base, the most common call.
+void BM_FindUnknownNumber(benchmark::State& state) {
+    for (auto _ : state) {
+        auto found = FindByNumber("0899999999");
+        if (found.found) state.SkipWithError("unexpected entry");
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_FindUnknownNumber);
+
 void BM_ReadAreaCodes(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ReadFile(kAreaCodeFile));
 }
@@ -120,6 +130,7 @@ int main(int argc, char** argv) {
     ringlova::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("FindByNumber, 10,000 entries:", "BM_FindByNumber", "BM_ReadNameBase");
+    reporter.PrintRatio("FindByNumber, unknown number:", "BM_FindUnknownNumber", "BM_ReadNameBase");
     reporter.PrintRatio("FindLocality, 300 lines:", "BM_FindLocality", "BM_ReadAreaCodes");
     benchmark::Shutdown();
 
