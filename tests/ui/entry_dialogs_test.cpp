@@ -115,8 +115,10 @@ TEST_F(EntryDialogTest, AddShowsEveryComplaintThatHoldsAndWritesNothing) {
             EXPECT_EQ(Base(), before);
 
             // Editing a field hides its own complaints only; then the other's.
+            QStringList nameComplaints = c.shown;
+            nameComplaints.removeIf([](const QString& label) { return label == "12" || label == "13" || label == "4" || label == "5"; });
             dialog.Edit1->setText(dialog.Edit1->text() + "9");
-            for (const QString& label : Shown()) EXPECT_TRUE(label == "10" || label == "11" || label == "16" || label == "15");
+            EXPECT_EQ(Shown(), nameComplaints) << c.number;
             dialog.Edit2->setText(dialog.Edit2->text() + "x");
             EXPECT_TRUE(Shown().isEmpty());
             dialog.reject();
@@ -195,10 +197,24 @@ TEST_F(EntryDialogTest, ChangeOpensWithTheShownEntryAndItsIgnoreFlag) {
             EXPECT_EQ(dialog.OldNumber, c.number.toStdString());
             EXPECT_FALSE(form3.ComboBox1->isEnabled());
             EXPECT_TRUE(Rows().isEmpty());
+            EXPECT_EQ(form3.Label8->text(), "");
+            EXPECT_EQ(form3.Label9->text(), "");
+            EXPECT_FALSE(form3.tabort->isEnabled());
+            EXPECT_FALSE(form3.andra->isEnabled());
             dialog.avbryt->click();
         });
         EXPECT_TRUE(form3.ComboBox1->isEnabled());
     }
+}
+
+TEST_F(EntryDialogTest, AnEntryGoneSincePickedOpensTheChangeDialogUnticked) {
+    WriteBase(Entry("0811", "Anna", "0100000000~0"));
+    Open();
+    PickName("Anna");
+    WriteBase(Entry("0822", "Bertil", "0100000000~0"));  // another program rewrote the file
+    form14.CheckBox2->setChecked(true);
+    ScopedRunner runner([&](QDialog&) { EXPECT_FALSE(form14.CheckBox2->isChecked()); });
+    form3.andra->click();
 }
 
 TEST_F(EntryDialogTest, ChangeWithoutEditsMovesTheEntryToTheEnd) {
