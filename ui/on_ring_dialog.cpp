@@ -56,14 +56,12 @@ const char* Flag(const QCheckBox* box) { return box->isChecked() ? "1" : "0"; }
 }  // namespace
 
 int PopupCountdownMs(const std::string& seconds) {
+    // Digits only, as the call pipeline reads the same text: a countdown is
+    // never negative.
     const std::string text = seconds + "000";
-    const char* first = text.data();
-    const char* last = first + text.size();
-    // A sign is allowed; from_chars takes only a minus, and not after a plus.
-    if (*first == '+' && last - first > 1 && first[1] != '-') ++first;
     int value = 0;
-    auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc{} || end != last) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || text.front() == '-') {
         throw std::invalid_argument("\"" + text + "\" is not a valid whole number");
     }
     return value;

@@ -27,8 +27,8 @@ inline constexpr const char* kPopupTestNumber = "0123987654";
 inline constexpr const char* kPopupTestName = "Nils Nilsson-Ekbom";
 
 // The pop-up countdown for a seconds text: the text and "000" as a whole number
-// of milliseconds. Raises std::invalid_argument naming the text when it is not
-// one (empty text gives "000", which is 0: no countdown).
+// of milliseconds, digits only. Raises std::invalid_argument naming the text
+// when it is not one (empty text gives "000", which is 0: no countdown).
 int PopupCountdownMs(const std::string& seconds);
 
 class TForm9 : public QDialog {

@@ -219,10 +219,10 @@ TEST(PopupCountdownMs, TheSecondsAndThreeZerosAsAWholeNumber) {
     const struct {
         const char* seconds;
         int ms;
-    } cases[] = {{"5", 5000}, {"12", 12000}, {"99", 99000}, {"0", 0}, {"", 0}, {"+2", 2000}, {"-1", -1000}, {"-", 0}};
+    } cases[] = {{"5", 5000}, {"12", 12000}, {"99", 99000}, {"0", 0}, {"", 0}, {"007", 7000}};
     for (const auto& c : cases) EXPECT_EQ(PopupCountdownMs(c.seconds), c.ms) << '"' << c.seconds << '"';
 
-    for (const char* bad : {"x", " 5", "5 ", "1.5", "+-1", "9999999"}) {
+    for (const char* bad : {"x", " 5", "5 ", "1.5", "+2", "-1", "-", "9999999"}) {
         EXPECT_THROW(PopupCountdownMs(bad), std::invalid_argument) << '"' << bad << '"';
     }
 }
