@@ -189,7 +189,7 @@ TEST_P(FindByNumberTest, ReadsTheFileLineByLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, FindByNumberTest,
+    NameBase, FindByNumberTest,
     ::testing::Values(
         // A name line that looks like the number line is the name, not a match.
         NumberCase{"NameLineLikeTheNumberLine", ":1\r\n:1\r\n01\r\n", true, ":1", true},
@@ -257,7 +257,7 @@ TEST_P(AppendTest, TheNewEntryStartsOnALineOfItsOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, AppendTest,
+    NameBase, AppendTest,
     ::testing::Values(
         AppendCase{"EmptyFile", "", Entry("2", "Bo", kOff)},
         AppendCase{"EndedLines", Entry("1", "Anna", kOff), Entry("1", "Anna", kOff) + Entry("2", "Bo", kOff)},

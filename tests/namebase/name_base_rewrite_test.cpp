@@ -141,7 +141,7 @@ TEST_P(FailedRewriteTest, LeavesTheNameBaseExactlyAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, FailedRewriteTest,
+    NameBase, FailedRewriteTest,
     ::testing::Values(
         BrokenTemp{"TempIsADirectory", [] { std::filesystem::create_directory(kNameBaseTemp); },
                    "Is a directory"},

@@ -110,7 +110,7 @@ TEST_P(MainPositionTest, ValuesAreKnownByTheirLineOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, MainPositionTest,
+    SettingsFiles, MainPositionTest,
     ::testing::Values(
         PositionCase{"KeyLinesAreNotLookedAt",
                      "anything\r\nwhatever\r\n3\r\n\r\nATZ\r\nx\r\nRING \r\n-\r\n1\r\n-\r\n1\r\n"
@@ -238,7 +238,7 @@ TEST_P(SaveFailureTest, LeavesThePreviousFileIntact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, SaveFailureTest,
+    SettingsFiles, SaveFailureTest,
     ::testing::Values(
         FailureCase{"TempIsADirectory",
                     [](const std::string& name) { std::filesystem::create_directory(name); },
