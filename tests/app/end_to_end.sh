@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The whole program against the modem simulator: in a fresh working directory
+# with listening at start, four calls (a named number, an unknown one, a blocked
+# one and a withheld one) must give their 80-column lines in ringlova.log, and
+# the modem must receive the initialisation, then "ATA" for the blocked call and
+# "ATH" about two seconds after it.
+# Usage: end_to_end.sh <ringlova> <ringlova-modemsim>
+set -euo pipefail
+export LC_ALL=C  # columns are counted in bytes (CP1252)
+program=$(realpath "$1")
+modemsim=$(realpath "$2")
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- ringlova.log"; cat -A ringlova.log 2>/dev/null || true
+  echo "--- modem commands"; cat commands.log 2>/dev/null || true
+  echo "--- program output"; cat program.out 2>/dev/null || true
+  exit 1
+}
+
+crlf() { printf '%s\r\n' "$@"; }
+crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "1" "Minimera=" "0" \
+  $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" > ringlova.ini
+crlf "[OPTIONS2]" "Visa popupp:" "1" "2" "Spela ljud:" "0" $'PLATS F\xd6R UT\xd6KNING' \
+  $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" > ringning.ini
+crlf ":0812345678" "Nils Nilsson" "0000000000~0" ":0701234567" $'S\xe4ljare' "0100000000~0" > namnbas.dat
+crlf "08   Stockholm" "070  Mobiltelefon" > ringlova.ort
+
+"$modemsim" --log commands.log --delay-ms 1500 0812345678 031123456 0701234567 P > modemsim.out 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -L COM2 ]] && break; sleep 0.05; done
+[[ -L COM2 ]] || fail "the simulator made no COM2"
+
+QT_QPA_PLATFORM=offscreen "$program" > program.out 2>&1 &
+pids+=($!)
+
+lines() { [[ -f ringlova.log ]] && tr -cd '\n' < ringlova.log | wc -c || echo 0; }
+for _ in $(seq 600); do
+  (( $(lines) >= 4 )) && grep -q ' ATH$' commands.log 2>/dev/null && break
+  sleep 0.05
+done
+sleep 0.5  # anything that should not come would come now
+
+# The time and date columns change from run to run; everything else is exact.
+mapfile -t logged < <(tr -d '\r' < ringlova.log)
+(( ${#logged[@]} == 4 )) || fail "expected 4 lines in ringlova.log, got ${#logged[@]}"
+expected=(
+  "0812345678   #####   ########   Nils Nilsson          Stockholm                 "
+  "031123456    #####   ########   **** Inget namn ****  "$'******* Ok\xe4nd ort ******* '
+  "0701234567   #####   ########   "$'S\xe4ljare'"               Mobiltelefon              "
+  "**SKYDDAT**  #####   ########   ** SKYDDAT NUMMER **  "$'******* Ok\xe4nd ort ******* '
+)
+for i in 0 1 2 3; do
+  line=${logged[$i]}
+  (( ${#line} == 80 )) || fail "line $((i + 1)) is ${#line} characters, not 80"
+  [[ ${line:13:5} =~ ^[0-9]{2}:[0-9]{2}$ ]] || fail "line $((i + 1)) has no time in columns 14-18"
+  [[ ${line:21:8} =~ ^[0-9]{2}-[0-9]{2}-[0-9]{2}$ ]] || fail "line $((i + 1)) has no date in columns 22-29"
+  masked="${line:0:13}#####${line:18:3}########${line:29}"
+  [[ $masked == "${expected[$i]}" ]] || fail "line $((i + 1)) is '$masked', expected '${expected[$i]}'"
+done
+
+# The modem heard the initialisation, the answer to the blocked call, and the
+# hang-up two seconds after it; nothing else.
+mapfile -t commands < <(cut -d' ' -f3- commands.log)
+[[ "${commands[*]}" == "AT#CID=4 ATA ATH" ]] || fail "modem commands: ${commands[*]}"
+seconds() { awk -v c="$1" '$3 == c { split($2, t, ":"); print t[1] * 3600 + t[2] * 60 + t[3] }' commands.log; }
+gap=$(awk -v a="$(seconds ATA)" -v h="$(seconds ATH)" 'BEGIN { print h - a }')
+awk -v g="$gap" 'BEGIN { exit !(g >= 1.5) }' || fail "ATH came ${gap} s after ATA"
+
+[[ "$(cat ringlova.pos)" == $'[POSITION]\r\n104\r\n220\r' ]] || fail "ringlova.pos: $(cat -A ringlova.pos)"
+echo "end to end: 4 calls logged, modem commands ${commands[*]}, hang-up ${gap} s after the answer"
