@@ -19,7 +19,8 @@ bool LineMatchesAt(std::string_view text, std::string_view line, std::size_t pos
     if (pos + line.size() > text.size()) return false;
     const std::size_t end = pos + line.size();
     if (end < text.size() && text[end] != kCr) return false;
-    return std::memcmp(text.data() + pos, line.data(), line.size()) == 0 && StartsLine(text, pos);
+    const bool same = line.empty() || std::memcmp(text.data() + pos, line.data(), line.size()) == 0;
+    return same && StartsLine(text, pos);
 }
 
 // The plain scan: every CR is a candidate end of the wanted line.
@@ -96,6 +97,7 @@ __attribute__((target("avx2"))) std::size_t NextCandidatesAvx2(std::string_view 
 
 SearchKernel Chosen() {
 #if defined(__x86_64__)
+    __builtin_cpu_init();  // this may run before the runtime's own initialisation
     return __builtin_cpu_supports("avx2") ? SearchKernel::Avx2 : SearchKernel::Sse2;
 #else
     return SearchKernel::Bytes;

@@ -45,12 +45,12 @@ std::string ReadCreatingWhenMissing() {
     return {};
 }
 
-// Rewrites the name base from its current text. `rule` sees each line with the
-// reader positioned after it (so it can consume the lines that follow) and
-// writes what should stand in its place; `tail` (whole lines) follows the
-// rewritten text. The new content is complete and on
-// disk in "Namnbas.tmp" before it is renamed over "namnbas.dat": a failure at
-// any step leaves the old file exactly as it was.
+// Rewrites the name base from its current text (up to any 0x1A). `rule` sees
+// each line with the reader positioned after it, so that it can consume the
+// lines that follow, and writes what should stand in its place; `tail` (whole
+// lines) follows the rewritten text. Every line written ends with CR LF. The
+// new content is complete and on disk in "Namnbas.tmp" before it is renamed
+// over "namnbas.dat": a failure at any step leaves the old file as it was.
 template <typename Rule>
 void RewriteThroughTemp(const std::string& bytes, Rule rule, std::string_view tail = {}) {
     LineWriter out;
@@ -66,7 +66,7 @@ void RewriteThroughTemp(const std::string& bytes, Rule rule, std::string_view ta
 
 void KeepLine(std::string_view line, LineReader&, LineWriter& out) { out.Line(line); }
 
-// The bytes that remove every entry with the number: its number line and the two
+// The rule that removes every entry with the number: its number line and the two
 // lines after it, whatever they hold.
 auto DropNumber(const std::string& number) {
     return [&number](std::string_view line, LineReader& reader, LineWriter& out) {

@@ -58,7 +58,7 @@ private:
 TEST_P(LineSearchTest, AgreesWithReadingLineByLine) {
     // Texts from the characters that matter, long enough for several blocks.
     const char alphabet[] = {':', '0', '1', '\r', '\n', 'a', '\r', ':'};
-    const std::string wanted[] = {":01", ":0", "0", ":", "a:01", ":0101010101", "\n:0", "01\n"};
+    const std::string wanted[] = {"", ":01", ":0", "0", ":", "a:01", ":0101010101", "\n:0", "01\n"};
     std::mt19937 random(20240601);
     for (int round = 0; round < 3000; ++round) {
         std::string text(random() % 160, ' ');
