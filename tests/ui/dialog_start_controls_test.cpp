@@ -4,9 +4,13 @@
 
 #include "tests/ui/settings_fixture.h"
 
+#include "ui/error_handler.h"
+#include "ui/lamp.h"
+
 #include <QPushButton>
 #include <QTest>
 
+#include <filesystem>
 #include <functional>
 
 namespace ringlova::test {
@@ -70,6 +74,33 @@ TEST_F(StartControlsTest, OpeningAnOpenDialogAgainKeepsItOpenAndTheControlsDisab
     EXPECT_EQ(Controls(), kAllDisabled);
     form10->Avbryt->click();
     EXPECT_EQ(Controls(), kNotListening);
+}
+
+TEST_F(StartControlsTest, TheLampsTakeNoClickWhileADialogIsOpen) {
+    int clicks = 0;
+    form2->Lightoff->OnClick = [&clicks] { ++clicks; };
+    for (bool settings : {true, false}) {
+        Open(settings);
+        QTest::mouseClick(form2->Lightoff, Qt::LeftButton);
+        EXPECT_EQ(clicks, 0);
+        Dialog(settings).close();
+        QTest::mouseClick(form2->Lightoff, Qt::LeftButton);
+        EXPECT_EQ(clicks, 1);
+        clicks = 0;
+    }
+}
+
+TEST_F(StartControlsTest, ADialogWhoseFileCannotBeReadLeavesThemUsable) {
+    // A directory where each file should be: neither can be read nor created.
+    std::filesystem::create_directories(dir.path() / kMainSettingsFile / "x");
+    std::filesystem::create_directories(dir.path() / kRingSettingsFile / "x");
+    for (bool settings : {true, false}) {
+        RunGuarded([&] { Open(settings); });
+        EXPECT_EQ(MessageBoxSeam::TakeErrors().size(), 1);
+        EXPECT_FALSE(Dialog(settings).isVisible());
+        EXPECT_FALSE(Held().SettingsDialogOpen || Held().OnRingDialogOpen);
+        EXPECT_EQ(Controls(), kNotListening);
+    }
 }
 
 }  // namespace

@@ -3,13 +3,11 @@
 #include "tests/ui/settings_fixture.h"
 
 #include "ui/colour_schemes.h"
-#include "ui/error_handler.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTest>
 
 #include <filesystem>
 
@@ -183,15 +181,6 @@ TEST_F(SettingsDialogTest, AFailedSaveLeavesMemoryUnchangedAndTheDialogOpen) {
     EXPECT_TRUE(Held().SettingsDialogOpen);
     EXPECT_TRUE(form10->isVisible());
     EXPECT_EQ(Controls(), kAllDisabled);
-}
-
-TEST_F(SettingsDialogTest, AnUnreadableFileLeavesTheStartControlsUsable) {
-    std::filesystem::create_directories(dir.path() / kMainSettingsFile / "x");
-    RunGuarded([this] { form10->Installningar2Click(); });
-    EXPECT_EQ(MessageBoxSeam::TakeErrors().size(), 1);
-    EXPECT_FALSE(form10->isVisible());
-    EXPECT_FALSE(Held().SettingsDialogOpen);
-    EXPECT_EQ(Controls(), kNotListening);
 }
 
 TEST_F(SettingsDialogTest, TextFieldsTakeOnlyWhatTheFileCanHold) {
