@@ -2,7 +2,6 @@
 
 #include "tests/ui/settings_fixture.h"
 
-#include "ui/error_handler.h"
 #include "ui/ttimer.h"
 
 #include <QCheckBox>
