@@ -5,6 +5,8 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -36,6 +38,29 @@ inline void MakeFixedDialogFrame(QWidget& window, int clientWidth, int clientHei
     window.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint);
     window.setFixedSize(clientWidth, clientHeight);
+}
+
+// A control at its design place and size.
+template <typename T>
+T* Place(T* widget, int left, int top, int width, int height) {
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+// A label at its design place; it sizes itself to its caption.
+inline QLabel* PlaceLabel(QLabel* label, int left, int top) {
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+// The dialogs' buttons: Arial bold 13 px, and never pressed by Enter in a text
+// field (the design has no default button).
+inline QPushButton* MakeButton(const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setAutoDefault(false);
+    button->setFont(DesignFont("Arial", 13, true));
+    return button;
 }
 
 // Centres the window on the screen it belongs to (the primary one when it has none yet).

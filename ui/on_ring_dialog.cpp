@@ -32,25 +32,6 @@ constexpr int kClientHeight = 330;
 // The reserved line written when the dialog finds ringning.ini missing.
 constexpr const char* kDialogReservedLine = "standard.wav";
 
-template <typename T>
-T* Place(T* widget, int left, int top, int width, int height) {
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-QLabel* PlaceLabel(QLabel* label, int left, int top) {
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-QPushButton* MakeButton(const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setAutoDefault(false);
-    button->setFont(DesignFont("Arial", 13, true));
-    return button;
-}
-
 const char* Flag(const QCheckBox* box) { return box->isChecked() ? "1" : "0"; }
 
 }  // namespace

@@ -24,26 +24,6 @@ namespace {
 constexpr int kClientWidth = 176;
 constexpr int kClientHeight = 244;
 
-template <typename T>
-T* Place(T* widget, int left, int top, int width, int height) {
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-QLabel* PlaceLabel(QLabel* label, int left, int top) {
-    label->move(left, top);
-    label->adjustSize();  // a label sizes itself to its caption
-    return label;
-}
-
-QPushButton* MakeButton(const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    // Enter in a text field must not press a button, as in the design.
-    button->setAutoDefault(false);
-    button->setFont(DesignFont("Arial", 13, true));
-    return button;
-}
-
 }  // namespace
 
 TForm10::TForm10(QWidget* parent) : QDialog(parent) {
