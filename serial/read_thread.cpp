@@ -57,6 +57,10 @@ void TReadThread::Execute() {
                 case TWaitResult::kClose:
                     DebugOutput("Time to Exit");
                     return;
+                case TWaitResult::kUnexpected:
+                    WriteLogLine("Unexpected Wait return value ", FWaitValue);
+                    PostHangupRequest();
+                    return;
                 case TWaitResult::kCommEvent:
                     if (!HandleCommEvent(true)) {
                         PostHangupRequest();
@@ -168,7 +172,12 @@ TReadThread::TWaitResult TReadThread::Wait() {
             FLastError = errno;
             return TWaitResult::kFailed;
         }
-        if (fds[0].revents) return TWaitResult::kClose;
+        if (fds[0].revents & POLLIN) return TWaitResult::kClose;
+        if (fds[0].revents) {
+            // The close event itself has failed (POLLERR, POLLNVAL).
+            FWaitValue = fds[0].revents;
+            return TWaitResult::kUnexpected;
+        }
         if (!FReadDone && fds[1].revents) {
             if (fds[1].revents & POLLNVAL) {
                 FReadDone = true;

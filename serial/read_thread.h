@@ -43,7 +43,7 @@ protected:
     void Execute() override;
 
 private:
-    enum class TWaitResult { kFailed, kClose, kCommEvent, kRead };
+    enum class TWaitResult { kFailed, kClose, kCommEvent, kRead, kUnexpected };
     using Clock = std::chrono::steady_clock;
 
     bool SetupReadEvent();
@@ -60,6 +60,7 @@ private:
     TWaitResult Wait();
 
     int FLastError = 0;  // the thread's last error code, for the reports
+    int FWaitValue = 0;  // what the wait saw when it was neither of the expected
 
     // The pending read.
     char FBuffer[kReadBufferSize];

@@ -42,7 +42,14 @@ void TWriteThread::Execute() {
             PostHangupRequest();
             break;
         }
-        if (fds[0].revents) break;
+        if (fds[0].revents & POLLIN) break;
+        const int unexpected = fds[0].revents | (fds[1].revents & ~POLLIN);
+        if (unexpected) {
+            // The close event or the queue's descriptor has failed.
+            WriteLogLine("Unexpected Wait return value ", unexpected);
+            PostHangupRequest();
+            break;
+        }
     }
     WriteLogLine("Write thread shutting down");
     PurgeOutput(FHandle);
@@ -64,7 +71,12 @@ bool TWriteThread::WriteBlock(const char* data, std::size_t count) {
                 PostHangupRequest();
                 return false;
             }
-            if (fds[0].revents) return false;  // closing: the rest is not sent
+            if (fds[0].revents & POLLIN) return false;  // closing: the rest is not sent
+            if (fds[0].revents) {
+                WriteLogLine("Unexpected Wait return value ", fds[0].revents);
+                PostHangupRequest();
+                return false;
+            }
             if (!fds[1].revents) continue;
         }
         ssize_t n = ::write(FHandle, data + offset, remaining);
