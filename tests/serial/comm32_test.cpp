@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/resource.h>
 #include <thread>
 
 namespace ringlova {
@@ -192,6 +193,33 @@ TEST_F(Comm32Test, LineSettingsApplyAtOpenAndAreRestoredAtClose) {
     open = SlaveSettings();
     EXPECT_EQ(::cfgetospeed(&open), B38400);
     EXPECT_TRUE(open.c_cflag & CSTOPB);
+}
+
+TEST_F(Comm32Test, ACloseEventThatCannotBeMadeClosesThePortAndReturnsFalse) {
+    modem.SetCommsLogFileName("serial.log");
+    // Leave exactly two descriptors free: one for the log, one for the port.
+    std::vector<int> free;
+    while (free.size() < 2) free.push_back(::open("/dev/null", O_RDONLY));
+    rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(free.back() + 1);
+    for (int fd : free) ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const bool started = modem.StartComm();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(modem.IsOpen());
+    EXPECT_FALSE(Write("x"));
+    // The port was closed again; the next start closes the log the failed one
+    // left open.
+    modem.SetCommsLogFileName("second.log");
+    EXPECT_TRUE(modem.StartComm());
+    // The failed start leaves the log open, so the refused write is logged too.
+    EXPECT_EQ(LogLines("serial.log"),
+              (std::vector<std::string>{"Unable to CreateEvent: GetLastError returned: \"Too many open files\"",
+                                        "Write thread not created"}));
 }
 
 TEST_F(Comm32Test, FarSideClosingRequestsAHangupAndStaysOpenUntilStop) {
