@@ -19,6 +19,12 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+demo: build
+	scripts/demo.sh $(BUILD_DIR)
+
+screenshots: build
+	scripts/screenshots.sh $(BUILD_DIR)
+
 bench: build
 	scripts/run-benchmarks.sh $(BUILD_DIR)
 
