@@ -58,10 +58,16 @@ TEST_F(Comm32Test, TrafficIsLoggedAndTheNextOpenStartsTheLogEmpty) {
     EXPECT_TRUE(Write("ATA"));
     EXPECT_EQ(pty.Receive(3), "ATA");
     modem.StopComm();
+    // The writer's line may come before or after the reader's next one.
+    auto lines = WithoutWriterEnd(LogLines("serial.log"));
+    auto got = std::find(lines.begin(), lines.end(), "Got something from Comm port!!!");
+    auto writing = std::find(lines.begin(), lines.end(), "Writing to comm port");
+    ASSERT_NE(writing, lines.end());
+    EXPECT_LT(got, writing);
+    lines.erase(writing);
     std::vector<std::string> expected = kQuietOpenAndClose;
-    expected.insert(expected.begin() + 2,
-                    {"Got something from Comm port!!!", "Waiting for data from comm connection.", "Writing to comm port"});
-    EXPECT_EQ(WithoutWriterEnd(LogLines("serial.log")), expected);
+    expected.insert(expected.begin() + 2, {"Got something from Comm port!!!", "Waiting for data from comm connection."});
+    EXPECT_EQ(lines, expected);
 
     // The log is closed now: this failure is not written.
     const std::string closed = ReadFile("serial.log");

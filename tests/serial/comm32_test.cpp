@@ -235,11 +235,11 @@ TEST_F(Comm32Test, FarSideClosingRequestsAHangupAndStaysOpenUntilStop) {
     const auto vanished = at("ERROR_INVALID_HANDLE, Likely that the Service Provider has closed the port.");
     const auto report = at("Unable to HandleReadEvent: GetLastError returned: \"Input/output error\"");
     const auto shutdown = at("Read thread shutting down");
-    const auto stopping = at("Stopping the Comm");
-    ASSERT_LT(stopping, static_cast<long>(lines.size()));
+    // The reader's own lines in its order; the main thread's may come between.
+    ASSERT_LT(shutdown, static_cast<long>(lines.size()));
     EXPECT_LT(vanished, report);
     EXPECT_LT(report, shutdown);
-    EXPECT_LT(shutdown, stopping);
+    EXPECT_LT(at("Stopping the Comm"), static_cast<long>(lines.size()));
 }
 
 TEST_F(Comm32Test, AFailingHandlerEndsOnlyItsBlock) {
