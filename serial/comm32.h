@@ -32,7 +32,7 @@ class TCommWindow;
 class TReadThread;
 class TWriteThread;
 class TCloseEvent;
-class TCommMessage;
+struct TCommMessage;
 
 class TComm32 : public QObject {
     Q_OBJECT
