@@ -18,9 +18,10 @@ namespace {
 constexpr const char* kCannotOpen = "kan inte \xF6ppna";  // öppna
 
 // The server's default target latency is about two seconds, which would start
-// every digit late and leave a gap before the next one. 30 ms keeps the digits
-// back to back and still gives the server room on a busy machine.
-constexpr pa_usec_t kTargetLatencyUsec = 30 * PA_USEC_PER_MSEC;
+// every digit late. 50 ms starts a sound at once and still gives the server
+// room on a busy machine; the gap between two digits (the drain of one stream
+// and the connection of the next) does not depend on it.
+constexpr pa_usec_t kTargetLatencyUsec = 50 * PA_USEC_PER_MSEC;
 
 // Frames decoded and written at a time: small enough that a background sound
 // notices its stop flag within a few tens of milliseconds.
