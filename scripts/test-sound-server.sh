@@ -5,7 +5,10 @@ start_test_sound_server() {
   local d=$1
   mkdir -p "$d/home" "$d/run"
   chmod 700 "$d/run"
-  HOME=$d/home PULSE_RUNTIME_PATH=$d/run pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+  # The server's default of 256 open files runs out when many test programs
+  # play and record at once: it then refuses connections and kicks clients.
+  echo "rlimit-nofile = 4096" >"$d/daemon.conf"
+  PULSE_CONFIG=$d/daemon.conf HOME=$d/home PULSE_RUNTIME_PATH=$d/run pulseaudio -n --daemonize=no --exit-idle-time=-1 \
     --disallow-exit --use-pid-file=no --log-target=file:"$d/pulse.log" \
     -L "module-null-sink sink_name=test_sink" \
     -L "module-native-protocol-unix auth-anonymous=1 socket=$d/run/native" &
