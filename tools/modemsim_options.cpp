@@ -1,0 +1,100 @@
+#include "tools/modemsim_options.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace modemsim {
+
+void Fail(const std::string& text) {
+    std::fprintf(stderr, "ringlova-modemsim: %s\n", text.c_str());
+    std::exit(1);
+}
+
+namespace {
+
+const char* const kUsage =
+    "Usage: ringlova-modemsim [OPTION]... [NUMBER]...\n"
+    "Plays a caller-ID voice modem on a pseudo-terminal.\n"
+    "\n"
+    "The line appears as a symlink in the working directory; the program opens it\n"
+    "as its COM port. AT commands are answered with OK (echo off), ATA answers the\n"
+    "call that is ringing, ATH hangs up with OK; anything else gives ERROR. Every\n"
+    "command received is logged as one line: a time stamp, a blank, the command.\n"
+    "\n"
+    "Each NUMBER (and each line typed on standard input) becomes one call:\n"
+    "  RING, then DATE = MMDD, TIME = HHMM, NMBR = <number>, then RING again,\n"
+    "  each line ended by CR LF, with the blank lines real modems send.\n"
+    "  Use P for a withheld number and O for an unavailable one.\n"
+    "Numbers on the command line are called one after another, starting after the\n"
+    "first AT command (the program's initialisation); typed numbers at once.\n"
+    "\n"
+    "Options:\n"
+    "  --link NAME       name of the symlink in the working directory (default COM2)\n"
+    "  --log FILE        append the command log to FILE (default: standard output)\n"
+    "  --delay-ms N      pause before each command-line call (default 1000)\n"
+    "  --ring-gap-ms N   pause between the first RING, the caller-ID lines and the\n"
+    "                    second RING (default 500; 0 sends a call in one piece)\n"
+    "  --date MMDD       date to send (default: today)\n"
+    "  --time HHMM       time to send (default: now)\n"
+    "  --immediate       start the command-line calls without waiting for an AT command\n"
+    "  --help            show this text\n"
+    "\n"
+    "It runs until it gets SIGINT or SIGTERM, and then removes the symlink.\n";
+
+bool ParseCount(const char* text, int& value) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < 0 || v > 3600000) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool IsDigits(const std::string& s, std::size_t n) {
+    return s.size() == n && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "ringlova-modemsim: %s needs a value\n%s", a.c_str(), kUsage);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--help") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (a == "--link") {
+            o.link = value();
+        } else if (a == "--log") {
+            o.log = value();
+        } else if (a == "--delay-ms") {
+            if (!ParseCount(value(), o.delayMs)) Fail("--delay-ms needs a number of milliseconds");
+        } else if (a == "--ring-gap-ms") {
+            if (!ParseCount(value(), o.ringGapMs)) Fail("--ring-gap-ms needs a number of milliseconds");
+        } else if (a == "--date") {
+            o.date = value();
+            if (!IsDigits(o.date, 4)) Fail("--date needs MMDD");
+        } else if (a == "--time") {
+            o.time = value();
+            if (!IsDigits(o.time, 4)) Fail("--time needs HHMM");
+        } else if (a == "--immediate") {
+            o.immediate = true;
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            std::fprintf(stderr, "ringlova-modemsim: unknown option %s\n%s", a.c_str(), kUsage);
+            std::exit(2);
+        } else {
+            o.numbers.push_back(a);
+        }
+    }
+    if (o.link.empty() || o.link.find('/') != std::string::npos) Fail("--link needs a plain file name");
+    return o;
+}
+
+}  // namespace modemsim

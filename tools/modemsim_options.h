@@ -1,0 +1,27 @@
+#pragma once
+// The modem simulator's command line (see kUsage, shown by --help).
+
+#include <string>
+#include <vector>
+
+namespace modemsim {
+
+struct Options {
+    std::string link = "COM2";
+    std::string log;
+    int delayMs = 1000;
+    int ringGapMs = 500;
+    std::string date;
+    std::string time;
+    bool immediate = false;
+    std::vector<std::string> numbers;
+};
+
+// Parses the arguments; prints the usage and exits on --help (0) or on an
+// error (2, or 1 for a bad value).
+Options ParseOptions(int argc, char** argv);
+
+// Prints "ringlova-modemsim: <text>" on standard error and exits with 1.
+[[noreturn]] void Fail(const std::string& text);
+
+}  // namespace modemsim
