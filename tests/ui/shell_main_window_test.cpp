@@ -187,13 +187,21 @@ TEST_F(MainWindowTest, WhileASettingsDialogIsOpenNothingStartsListening) {
     EXPECT_EQ(State(), kListening);
 }
 
-TEST_F(MainWindowTest, ModemCommandsAreTheTextThenOneCarriageReturn) {
+TEST_F(MainWindowTest, ModemCommandsAreTheTextThenOneCarriageReturnAsTwoWrites) {
     PtyModem modem("COM2");
+    form->Modem->SetCommsLogFileName("comms.log");  // one line for every block written
     form->StartClick();
-    modem.WaitFor("\r");
+    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
     form->SendModemCommand("ATA");
-    form->SendModemCommand("");
-    EXPECT_EQ(modem.WaitFor("ATA\r\r"), "ATA\r\r");
+    EXPECT_EQ(modem.WaitFor("\r"), "ATA\r");
+    form->StopClick();
+
+    const std::string log = dir.Read("comms.log");
+    std::size_t writes = 0;
+    for (std::size_t at = log.find("Writing to comm port"); at != std::string::npos;
+         at = log.find("Writing to comm port", at + 1))
+        ++writes;
+    EXPECT_EQ(writes, 4u) << log;
 }
 
 TEST_F(MainWindowTest, RejectedCallsAreAnsweredAndHungUpOnceAfterTheFirst) {
