@@ -1,6 +1,7 @@
 // Ringlova: the program entry. Builds the application, creates the windows and
 // runs the event loop until one of the exits ends it.
 #include "app/program.h"
+#include "app/session_end.h"
 #include "ui/error_handler.h"
 #include "ui/main_window.h"
 #include "ui/program_icon.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     ringlova::InstallErrorReporter();
 
     ringlova::Program program;
-    program.Main().show();
+    ringlova::TForm2& window = program.Main();
+    ringlova::SessionEnd sessionEnd([&window] { window.FormCloseQuery(); });
+    window.show();
     return QApplication::exec();
 }

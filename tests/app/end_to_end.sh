@@ -42,7 +42,8 @@ for _ in $(seq 100); do [[ -L COM2 ]] && break; sleep 0.05; done
 [[ -L COM2 ]] || fail "the simulator made no COM2"
 
 QT_QPA_PLATFORM=offscreen "$program" > program.out 2>&1 &
-pids+=($!)
+program_pid=$!
+pids+=($program_pid)
 
 lines() { [[ -f ringlova.log ]] && tr -cd '\n' < ringlova.log | wc -c || echo 0; }
 for _ in $(seq 600); do
@@ -77,5 +78,11 @@ seconds() { awk -v c="$1" '$3 == c { split($2, t, ":"); print t[1] * 3600 + t[2]
 gap=$(awk -v a="$(seconds ATA)" -v h="$(seconds ATH)" 'BEGIN { print h - a }')
 awk -v g="$gap" 'BEGIN { exit !(g >= 1.5) }' || fail "ATH came ${gap} s after ATA"
 
+# The end of the session (SIGTERM) ends the program as closing its window does.
+rm ringlova.pos
+kill -TERM "$program_pid"
+status=0
+wait "$program_pid" || status=$?
+(( status == 0 )) || fail "the program ended with status $status on SIGTERM"
 [[ "$(cat ringlova.pos)" == $'[POSITION]\r\n104\r\n220\r' ]] || fail "ringlova.pos: $(cat -A ringlova.pos)"
 echo "end to end: 4 calls logged, modem commands ${commands[*]}, hang-up ${gap} s after the answer"

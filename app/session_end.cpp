@@ -1,0 +1,51 @@
+#include "app/session_end.h"
+
+#include "ui/error_handler.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ringlova {
+
+namespace {
+int g_pipe[2] = {-1, -1};  // [0] read by the event loop, [1] written by the signal handler
+
+extern "C" void OnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);  // async-signal-safe
+}
+}  // namespace
+
+SessionEnd::SessionEnd(std::function<void()> onSessionEnd) : onSessionEnd_(std::move(onSessionEnd)) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0)
+        throw std::runtime_error("cannot watch for the end of the session");
+    notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { Arrived(); });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+
+SessionEnd::~SessionEnd() {
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+    ::close(g_pipe[0]);
+    ::close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+}
+
+void SessionEnd::Arrived() {
+    char bytes[16];
+    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+    if (onSessionEnd_) RunGuarded(onSessionEnd_);
+}
+
+}  // namespace ringlova
