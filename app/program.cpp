@@ -15,6 +15,7 @@
 #include "ui/on_ring_dialog.h"
 #include "ui/popup.h"
 #include "ui/settings_dialog.h"
+#include "ui/ttimer.h"
 
 namespace ringlova {
 
@@ -23,6 +24,9 @@ Program::Program(std::unique_ptr<IMediaPlayer> player) {
     form2_ = std::make_unique<TForm2>(std::move(player));
     forms.Form2 = form2_.get();
     TForm2& main = *form2_;
+    // The start-up sequence needs every window. An error box shown while they
+    // are made (a bad ringlova.pos) runs an event loop, so hold the timer back.
+    main.Timer1->SetEnabled(false);
     main.Hooks.Timer1Timer = [&main] { RunStartupSequence(main); };
     main.Hooks.AvslutaClick = [&main] { ExitFromMenu(main); };
     main.Hooks.Avsluta2Click = [&main] { ExitFromTrayMenu(main); };
@@ -47,6 +51,7 @@ Program::Program(std::unique_ptr<IMediaPlayer> player) {
     forms.Form13 = form13_.get();
     form14_ = std::make_unique<TForm14>();
     forms.Form14 = form14_.get();
+    main.Timer1->SetEnabled(true);
 }
 
 Program::~Program() {
