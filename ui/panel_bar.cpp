@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace ringlova {
 
 TPanelBar::TPanelBar(QWidget* parent, const QList<PanelSpec>& panels, QFrame::Shadow bevel) : QWidget(parent) {
