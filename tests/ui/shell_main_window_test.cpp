@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <memory>
 
 namespace ringlova {
@@ -165,6 +169,25 @@ TEST_F(MainWindowTest, AFailedStartIsShownAndLeavesTheWindowNotListening) {
         EXPECT_EQ(State(), kNotListening);
         EXPECT_FALSE(form->Modem->IsOpen());
     }
+}
+
+TEST_F(MainWindowTest, AStartThatReturnsFalseIsNotListening) {
+    PtyModem modem("COM2");
+    // Room for the port only: the component opens it, cannot make its close
+    // event, closes the port again and returns false.
+    const int spare = ::open("/dev/null", O_RDONLY);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(spare + 1);
+    ::close(spare);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    form->StartClick();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_FALSE(form->Modem->IsOpen());
+    EXPECT_EQ(State(), kNotListening);
+    EXPECT_EQ(modem.ReadFor(300), "");
 }
 
 TEST_F(MainWindowTest, WhileASettingsDialogIsOpenNothingStartsListening) {
