@@ -98,7 +98,7 @@ void TForm2::BuildMenus() {
     Avsluta1 = Item(Arkiv, QStringLiteral("&Avsluta"), [this] { AvslutaClick(); });
     Minimera1 = Item(Arkiv, QStringLiteral("&Minimera"), [this] { Minimera1Click(); });
 
-    StartStopp = bar->addMenu(QStringLiteral("Start/Sto&p"));
+    StartStopp = bar->addMenu(QStringLiteral("Start/Sto&pp"));
     Start = Item(StartStopp, QStringLiteral("&Start"), [this] { StartClick(); });
     Stop = Item(StartStopp, QStringLiteral("Sto&p"), [this] { StopClick(); });
     Initialisera = Item(StartStopp, QStringLiteral("Initialisera &modemet"), [this] { InitialiseraClick(); });
