@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -140,11 +141,15 @@ int PulseMediaPlayer::Play() {
         return Done(code, code ? pa_strerror(code) : "");
     }
     stopBackground_ = false;
-    background_ = std::thread([this, file = file_, channels = format_.channels, stream = std::move(stream),
-                               chunk = std::move(chunk)]() mutable {
-        // No one looks at a background sound's code; a failure only ends it.
-        PlayRest(file, channels, stream, chunk, &stopBackground_);
-    });
+    try {
+        background_ = std::thread([this, file = file_, channels = format_.channels, stream = std::move(stream),
+                                   chunk = std::move(chunk)]() mutable {
+            // No one looks at a background sound's code; a failure only ends it.
+            PlayRest(file, channels, stream, chunk, &stopBackground_);
+        });
+    } catch (const std::system_error& e) {
+        return Done(PA_ERR_INTERNAL, e.what());
+    }
     return Done(0, "");
 }
 

@@ -54,13 +54,14 @@ TEST_F(AnnouncerSoundTest, TwelveCharacterNumberPlaysAllTwelve) {
 
 TEST_F(AnnouncerSoundTest, ProtectedCallGoesOnInTheBackgroundUntilTheNextCall) {
     Recorder recorder;
-    announcer.Announce("**SKYDDAT**");  // returns at once
+    announcer.Announce("46");           // the wait of its digits is not left over for
+    announcer.Announce("**SKYDDAT**");  // this one, which returns at once
     std::this_thread::sleep_for(std::chrono::milliseconds(250));  // the pipeline goes on meanwhile
     announcer.Announce("0812345678");  // its first file cuts the protected sound off
     const auto tones = FindTones(recorder.Stop());
-    ASSERT_EQ(DigitsOf(tones), "?0812345678");
-    EXPECT_NEAR(tones.front().hz, kProtectedHz, 20);
-    EXPECT_LT(tones.front().Length(), 0.8);  // of 1.5 s
+    ASSERT_EQ(DigitsOf(tones), "46?0812345678");
+    EXPECT_NEAR(tones[2].hz, kProtectedHz, 20);
+    EXPECT_LT(tones[2].Length(), 0.8);  // of 1.5 s
 }
 
 TEST_F(AnnouncerSoundTest, MissingDigitFileStopsTheAnnouncementThere) {
