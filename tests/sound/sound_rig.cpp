@@ -125,8 +125,9 @@ void SoundRig::StartPrivateServer() {
         std::ofstream conf(serverDir_ + "/daemon.conf");
         conf << "rlimit-nofile = 4096\n";
     }
-    serverPid_ = Spawn({"env", "PULSE_CONFIG=" + serverDir_ + "/daemon.conf", "HOME=" + serverDir_ + "/home", "PULSE_RUNTIME_PATH=" + run, "pulseaudio", "-n",
-                        "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+    serverPid_ = Spawn({"env", "PULSE_CONFIG=" + serverDir_ + "/daemon.conf", "HOME=" + serverDir_ + "/home",
+                        "PULSE_RUNTIME_PATH=" + run, "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                        "--disallow-exit", "--use-pid-file=no",
                         "--log-target=file:" + serverDir_ + "/pulse.log", "-L",
                         "module-null-sink sink_name=test_sink", "-L",
                         "module-native-protocol-unix auth-anonymous=1 socket=" + run + "/native"});
