@@ -12,7 +12,9 @@
 // user-interface thread). A background Play runs on a worker thread of its own,
 // which owns the open file and the stream until it ends; the next Open, a Play
 // or the destructor cuts it off and joins it before touching either, so no
-// state is shared beyond an atomic stop flag.
+// state is shared beyond an atomic stop flag. Cutting off waits for at most
+// the stream's 50 ms buffer and one decoded chunk; Play with the wait blocks
+// its caller for the length of the sound.
 
 #include "core/media_player.h"
 
