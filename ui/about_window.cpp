@@ -1,6 +1,7 @@
 #include "ui/about_window.h"
 
 #include "ui/error_handler.h"
+#include "ui/design.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,12 +23,6 @@ QLabel* Text(QWidget* parent, const QString& text, const QFont& font, const QCol
     return label;
 }
 
-QFont ArialBold(int pixels) {
-    QFont font("Arial");
-    font.setPixelSize(pixels);
-    font.setBold(true);
-    return font;
-}
 }  // namespace
 
 TForm4::TForm4(QWidget* parent)
@@ -40,24 +35,21 @@ TForm4::TForm4(QWidget* parent)
     setPalette(palette);
 
     // The shadow first, so the red name lies above it, one pixel right and three down.
-    Label2 = Text(this, QStringLiteral("Ringlova"), ArialBold(48), QColor(128, 0, 0), QPoint(59, 17));
-    Label1 = Text(this, QStringLiteral("Ringlova"), ArialBold(48), QColor(255, 0, 0), QPoint(58, 14));
-    Label3 = Text(this, QStringLiteral("v1.7"), ArialBold(16), Qt::white, QPoint(240, 70));
-    Label4 = Text(this, QStringLiteral("Den svenska nummerpresentatören"), ArialBold(14), Qt::white, QPoint(0, 100));
-    Label5 = Text(this, QStringLiteral("för Windows 95 / NT"), ArialBold(14), Qt::white, QPoint(0, 120));
+    Label2 = Text(this, QStringLiteral("Ringlova"), DesignFont("Arial", 48, true), QColor(128, 0, 0), QPoint(59, 17));
+    Label1 = Text(this, QStringLiteral("Ringlova"), DesignFont("Arial", 48, true), QColor(255, 0, 0), QPoint(58, 14));
+    Label3 = Text(this, QStringLiteral("v1.7"), DesignFont("Arial", 16, true), Qt::white, QPoint(240, 70));
+    Label4 = Text(this, QStringLiteral("Den svenska nummerpresentatören"), DesignFont("Arial", 14, true), Qt::white, QPoint(0, 100));
+    Label5 = Text(this, QStringLiteral("för Windows 95 / NT"), DesignFont("Arial", 14, true), Qt::white, QPoint(0, 120));
     for (QLabel* line : {Label4, Label5}) line->move((width() - line->width()) / 2, line->y());
 
     Avbryt = new QPushButton(QStringLiteral("&Avbryt"), this);
-    Avbryt->setFont(ArialBold(13));
+    Avbryt->setFont(DesignFont("Arial", 13, true));
     Avbryt->setGeometry(110, 160, 100, 25);
     connect(Avbryt, &QPushButton::clicked, this, [this] { RunGuarded([this] { AvbrytClick(); }); });
 }
 
 void TForm4::ShowModal() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CentreOnScreen(*this);
     exec();
 }
 

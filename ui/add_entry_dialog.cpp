@@ -50,7 +50,7 @@ TForm13::TForm13(QWidget* parent) : TEntryDialog(QStringLiteral("Lägg till i na
     connect(Edit1, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Edit1Change(); }); });
     connect(Edit2, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Edit2Change(); }); });
 
-    CentreWindowOnScreen(*this);
+    CentreOnScreen(*this);
 }
 
 void TForm13::Edit1Change() {

@@ -3,6 +3,8 @@
 // the design, the fixed close-box-only frame, and centring on the screen.
 // Main thread only.
 
+#include "ui/design.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,15 +15,6 @@
 #include <QWidget>
 
 namespace ringlova {
-
-// The design names "MS Sans Serif", "Arial" and "Courier New"; the first has no
-// free metric twin, so it is drawn with "Liberation Sans" at the same pixel size.
-inline QFont DesignFont(const char* family, int pixelSize, bool bold = false) {
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 // Group boxes and captioned frames drawn as the design has them: the caption
 // on the frame's top line, which breaks around it, rather than above the frame,
@@ -61,15 +54,6 @@ inline QPushButton* MakeButton(const QString& caption, QWidget* parent) {
     button->setAutoDefault(false);
     button->setFont(DesignFont("Arial", 13, true));
     return button;
-}
-
-// Centres the window on the screen it belongs to (the primary one when it has none yet).
-inline void CentreOnScreen(QWidget& window) {
-    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
 }
 
 }  // namespace ringlova

@@ -19,25 +19,25 @@ namespace ringlova {
 
 TEntryDialog::TEntryDialog(const QString& caption, QWidget* parent) : QDialog(parent) {
     setWindowTitle(caption);
-    setFont(NameBaseFont("Liberation Sans", 11));
+    setFont(DesignFont("Liberation Sans", 11));
     setAutoFillBackground(true);
 
     Bevel2 = PlaceBevel(this, QRect(6, 10, 176, 266));
     Bevel1 = PlaceBevel(this, QRect(180, 10, 144, 266));
 
-    const QFont heading = NameBaseFont("Arial", 11, true);
+    const QFont heading = DesignFont("Arial", 11, true);
     Label1 = PlaceLabel(this, QStringLiteral("Telefonnummer: (inkl riktnr)"), 18, 21, heading);
     Label2 = PlaceLabel(this, QStringLiteral("Namn:"), 18, 70, heading);
     Label3 = PlaceLabel(this, QStringLiteral("Enskillda inställningar:"), 192, 21, heading);
 
     Edit1 = new QLineEdit(this);
-    Edit1->setFont(NameBaseFont("Courier New", 13, true));
+    Edit1->setFont(DesignFont("Courier New", 13, true));
     Edit1->setGeometry(17, 40, 107, 24);
     Edit1->setMaxLength(kNumberLength);
     Edit1->setValidator(new Cp1252Validator(Edit1));
 
     Edit2 = new QLineEdit(this);
-    Edit2->setFont(NameBaseFont("Courier New", 11));
+    Edit2->setFont(DesignFont("Courier New", 11));
     Edit2->setGeometry(17, 87, 150, 22);
     Edit2->setMaxLength(kNameLength);
     Edit2->setValidator(new Cp1252Validator(Edit2));
@@ -77,7 +77,7 @@ void TEntryDialog::done(int result) {
 }
 
 QLabel* TEntryDialog::PlaceComplaint(const QString& text, int left, int top) {
-    QLabel* label = PlaceLabel(this, text, left, top, NameBaseFont("Courier New", 13, true));
+    QLabel* label = PlaceLabel(this, text, left, top, DesignFont("Courier New", 13, true));
     label->hide();
     return label;
 }

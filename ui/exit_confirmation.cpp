@@ -2,6 +2,7 @@
 
 #include "ui/error_handler.h"
 #include "ui/program_end.h"
+#include "ui/design.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -21,10 +22,7 @@ QLabel* TextLine(QWidget* parent, const QString& text, int x, int y) {
 
 QPushButton* Button(QWidget* parent, const QString& caption, QRect geometry) {
     auto* button = new QPushButton(caption, parent);
-    QFont font("Arial");
-    font.setPixelSize(13);
-    font.setBold(true);
-    button->setFont(font);
+    button->setFont(DesignFont("Arial", 13, true));
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, Qt::black);
     button->setPalette(palette);
@@ -37,9 +35,7 @@ QPushButton* Button(QWidget* parent, const QString& caption, QRect geometry) {
 TForm11::TForm11(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(QStringLiteral("Avsluta Ringlova?"));
-    QFont font("Liberation Sans");
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(DesignFont("Liberation Sans", 11));  // stands in for MS Sans Serif
     setFixedSize(309, 93);
     setModal(true);
 
@@ -53,10 +49,7 @@ TForm11::TForm11(QWidget* parent)
 }
 
 void TForm11::ShowModal() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CentreOnScreen(*this);
     exec();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/error_handler.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
+#include "ui/design.h"
 
 #include <QEvent>
 #include <QFont>
@@ -25,13 +26,6 @@
 namespace ringlova {
 
 namespace {
-
-QFont Font(const char* family, int pixels, bool bold) {
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 void SetTextColour(QWidget* widget, QPalette::ColorRole role) {
     QPalette palette = widget->palette();
@@ -80,7 +74,7 @@ TForm7::TForm7(QWidget* parent)
         auto* panel = new QLabel(QString::fromLatin1(kPanels[i].text), StatusBar1);
         panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
         panel->setAlignment(Qt::AlignCenter);
-        panel->setFont(Font("Liberation Sans", 11, false));
+        panel->setFont(DesignFont("Liberation Sans", 11, false));
         panel->setGeometry(left, 0, kPanels[i].width, 19);
         left += kPanels[i].width;
         StatusPanels[i] = panel;
@@ -92,11 +86,11 @@ TForm7::TForm7(QWidget* parent)
     Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo2->setFont(Font("Courier New", 13, true));
+    Memo2->setFont(DesignFont("Courier New", 13, true));
     SetTextColour(Memo2, QPalette::Text);
 
     Label1 = new QLabel(QStringLiteral("Loggfilen"), this);
-    Label1->setFont(Font("Courier New", 35, true));
+    Label1->setFont(DesignFont("Courier New", 35, true));
     SetTextColour(Label1, QPalette::WindowText);
     Label1->move(246, 233);
     Label1->adjustSize();
@@ -107,15 +101,13 @@ TForm7::TForm7(QWidget* parent)
     Button1 = new QPushButton(QStringLiteral("&OK"), this);
     Button1->setGeometry(447, 239, 110, 25);
     for (QPushButton* button : {tabort, Button1}) {
-        button->setFont(Font("Arial", 13, true));
+        button->setFont(DesignFont("Arial", 13, true));
         SetTextColour(button, QPalette::ButtonText);
     }
     connect(tabort, &QPushButton::clicked, this, [this] { RunGuarded([this] { tabortClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { RunGuarded([this] { Button1Click(); }); });
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    CentreOnScreen(*this);
 }
 
 void TForm7::RefreshViewer() {

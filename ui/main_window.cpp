@@ -20,6 +20,7 @@
 #include "ui/text.h"
 #include "ui/tray_icon.h"
 #include "ui/ttimer.h"
+#include "ui/design.h"
 
 #include <QCloseEvent>
 #include <QMenu>
@@ -34,9 +35,7 @@ TForm2::TForm2(std::unique_ptr<IMediaPlayer> player)
       player_(player ? std::move(player) : std::make_unique<PulseMediaPlayer>()) {
     setWindowTitle(QStringLiteral("Ringlova"));
     setWindowIcon(ProgramIcon());
-    QFont font("Liberation Sans");  // stands in for MS Sans Serif
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(DesignFont("Liberation Sans", 11));  // stands in for MS Sans Serif
     setAutoFillBackground(true);
 
     BuildControls();

@@ -1,4 +1,5 @@
 // The main window as designed: controls, menu bar and tray menu.
+#include "ui/design.h"
 #include "ui/main_window.h"
 
 #include "serial/comm32.h"
@@ -15,16 +16,9 @@
 namespace ringlova {
 
 namespace {
-QFont PixelFont(const char* family, int pixels, bool bold) {
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 QLabel* TitleLabel(QWidget* parent, const QColor& colour, QRect geometry) {
     auto* label = new QLabel(QStringLiteral("Ringlova v1.7"), parent);
-    label->setFont(PixelFont("Arial", 32, true));
+    label->setFont(DesignFont("Arial", 32, true));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -72,7 +66,7 @@ void TForm2::BuildControls() {
 
     Memo1 = new QPlainTextEdit(client);
     Memo1->setGeometry(4, 50, 672, 206);
-    Memo1->setFont(PixelFont("Courier New", 13, true));
+    Memo1->setFont(DesignFont("Courier New", 13, true));
     QPalette memoPalette = Memo1->palette();
     memoPalette.setColor(QPalette::Text, Qt::black);
     Memo1->setPalette(memoPalette);

@@ -9,13 +9,6 @@
 
 namespace ringlova {
 
-QFont NameBaseFont(const char* family, int pixelSize, bool bold) {
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 QLabel* PlaceLabel(QWidget* parent, const QString& text, int left, int top, const QFont& font) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -32,7 +25,7 @@ void SetLabelText(QLabel* label, const QString& text) {
 
 QPushButton* PlaceButton(QWidget* parent, const QString& caption, const QRect& geometry) {
     auto* button = new QPushButton(caption, parent);
-    button->setFont(NameBaseFont("Arial", 13, true));
+    button->setFont(DesignFont("Arial", 13, true));
     button->setGeometry(geometry);
     return button;
 }
@@ -43,14 +36,6 @@ QFrame* PlaceBevel(QWidget* parent, const QRect& geometry) {
     bevel->setGeometry(geometry);
     bevel->lower();
     return bevel;
-}
-
-void CentreWindowOnScreen(QWidget& window) {
-    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
 }
 
 }  // namespace ringlova

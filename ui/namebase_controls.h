@@ -5,6 +5,8 @@
 // Every function creates a child of the given parent, which owns it.
 // Main thread only.
 
+#include "ui/design.h"
+
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -15,11 +17,6 @@ class QPushButton;
 class QWidget;
 
 namespace ringlova {
-
-// A design font by family and pixel size. "MS Sans Serif" has no free metric
-// twin, so callers name "Liberation Sans" for it; "Arial" and "Courier New"
-// resolve through fontconfig to their metric twins.
-QFont NameBaseFont(const char* family, int pixelSize, bool bold = false);
 
 // A label at its design position that sizes itself to its text, as labels of
 // the design do. Plain text only: a name from the file is never taken for
@@ -35,8 +32,5 @@ QPushButton* PlaceButton(QWidget* parent, const QString& caption, const QRect& g
 // A lowered frame, drawn behind the controls it surrounds.
 QFrame* PlaceBevel(QWidget* parent, const QRect& geometry);
 
-// Moves a top-level window so that it stands in the middle of its screen
-// (the primary screen before it has been shown).
-void CentreWindowOnScreen(QWidget& window);
 
 }  // namespace ringlova

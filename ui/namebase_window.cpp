@@ -102,13 +102,13 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Namnbas"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(314, 280);
-    setFont(NameBaseFont("Liberation Sans", 11));
+    setFont(DesignFont("Liberation Sans", 11));
     setAutoFillBackground(true);
 
     Bevel1 = PlaceBevel(this, QRect(6, 7, 300, 266));
 
-    const QFont heading = NameBaseFont("Arial", 11, true);
-    const QFont value = NameBaseFont("Courier New", 11);
+    const QFont heading = DesignFont("Arial", 11, true);
+    const QFont value = DesignFont("Courier New", 11);
     Label6 = PlaceLabel(this, QStringLiteral("Namn                           :"), 14, 11, heading);
     Label7 = PlaceLabel(this, QStringLiteral("Telefonnummer       :"), 14, 26, heading);
     Label14 = PlaceLabel(this, QStringLiteral("Antal namn i basen  :"), 15, 41, heading);
@@ -117,7 +117,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
     Label3 = PlaceLabel(this, QString(), 132, 41, value);
 
     ComboBox1 = new QComboBox(this);
-    ComboBox1->setFont(NameBaseFont("Courier New", 13, true));
+    ComboBox1->setFont(DesignFont("Courier New", 13, true));
     ComboBox1->setEditable(false);
     ComboBox1->setMaxVisibleItems(12);
     auto* listStyle = new ListBoxStyle;
@@ -145,7 +145,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
     connect(andra, &QPushButton::clicked, this, [this] { RunGuarded([this] { andraClick(); }); });
     connect(Stang, &QPushButton::clicked, this, [this] { RunGuarded([this] { StangClick(); }); });
 
-    CentreWindowOnScreen(*this);
+    CentreOnScreen(*this);
 }
 
 void TForm3::Namnbas2Click() {

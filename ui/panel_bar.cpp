@@ -7,12 +7,12 @@
 namespace ringlova {
 
 TPanelBar::TPanelBar(QWidget* parent, const QList<PanelSpec>& panels, QFrame::Shadow bevel) : QWidget(parent) {
-    for (const PanelSpec& spec : panels) {
-        auto* panel = new QLabel(spec.text, this);
+    for (const PanelSpec& item : panels) {
+        auto* panel = new QLabel(item.text, this);
         panel->setFrameStyle(QFrame::Panel | bevel);
         panel->setLineWidth(1);
         panel->setAlignment(Qt::AlignCenter);
-        widths_.append(spec.width);
+        widths_.append(item.width);
         panels_.append(panel);
     }
     Arrange();

@@ -3,6 +3,7 @@
 #include "ui/error_handler.h"
 #include "ui/text.h"
 #include "ui/ttimer.h"
+#include "ui/design.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -38,10 +39,7 @@ private:
 
 QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text) {
     auto* label = new QLabel(text, parent);
-    QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(21);
-    font.setBold(true);
-    label->setFont(font);
+    label->setFont(DesignFont("Courier New", 21, true));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     label->setPalette(palette);
@@ -87,11 +85,7 @@ TForm8::~TForm8() {
     if (modalLoop_) modalLoop_->quit();
 }
 
-void TForm8::CentreOnScreen() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
-}
+void TForm8::CentreOnScreen() { ringlova::CentreOnScreen(*this); }
 
 void TForm8::ShowForCall(const std::string& number, const std::string& name, int countdownMs) {
     Timer1->SetInterval(countdownMs);
