@@ -21,5 +21,8 @@ else
   echo "pulseaudio is not installed: the sound tests will skip"
 fi
 
+# Tests never depend on the caller's locale or display.
+export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
+
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 300
