@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -28,6 +29,9 @@ namespace {
 
 constexpr int kClientWidth = 183;
 constexpr int kClientHeight = 330;
+
+// The seconds field takes two characters as the user types.
+constexpr int kSecondsLength = 2;
 
 // The reserved line written when the dialog finds ringning.ini missing.
 constexpr const char* kDialogReservedLine = "standard.wav";
@@ -70,7 +74,7 @@ void TForm9::BuildControls() {
     Label1 = PlaceLabel(new QLabel(QStringLiteral("Popupp visas i"), GroupBox1), 8, 40);
     Edit1 = Place(new QLineEdit(GroupBox1), 83, 38, 24, 24);
     Edit1->setFont(DesignFont("Courier New", 13));
-    Edit1->setMaxLength(2);
+    Edit1->setMaxLength(kSecondsLength);
     // Whole seconds only; the pipeline appends "000" to what is saved here.
     Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), Edit1));
     Label2 = PlaceLabel(new QLabel(QStringLiteral("sekunder."), GroupBox1), 111, 40);
@@ -115,7 +119,11 @@ void TForm9::Vidringning1Click() {
     CheckBox2Click();
     CheckBox3->setChecked(IsOn(held.ChangeTitle));
     CheckBox4->setChecked(IsOn(held.IgnoreProtected));
-    Edit1->setText(FromCp1252(held.PopupSeconds));
+    // The field limits what is typed, not what it is given: a longer text from
+    // a hand-edited file is shown whole, so that saving unchanged keeps it.
+    const QString seconds = FromCp1252(held.PopupSeconds);
+    Edit1->setMaxLength(std::max<int>(kSecondsLength, static_cast<int>(seconds.size())));
+    Edit1->setText(seconds);
 
     Held().OnRingDialogOpen = true;
     if (!isVisible()) {

@@ -126,6 +126,22 @@ TEST_F(OnRingDialogTest, SecondsFieldTakesAtMostTwoDigits) {
     EXPECT_EQ(form9->Edit1->text(), QStringLiteral("12"));
 }
 
+TEST_F(OnRingDialogTest, AStoredSecondsTextLongerThanTheFieldIsShownAndSavedWhole) {
+    // A hand-edited file: the field limits typing, not what it is given.
+    dir.Write(kRingSettingsFile, RingIni("1", "120", "1", kReservedLine, "1", "0"));
+    form9->Vidringning1Click();
+    EXPECT_EQ(form9->Edit1->text(), QStringLiteral("120"));
+    form9->spara->click();
+    EXPECT_EQ(Lines(dir.Read(kRingSettingsFile)).at(3), "120");
+    EXPECT_EQ(Held().Ring.PopupSeconds, "120");
+
+    // The next opening of a short value takes two digits again.
+    dir.Write(kRingSettingsFile, RingIni("1", "5", "1", kReservedLine, "1", "0"));
+    form9->Vidringning1Click();
+    TypeText(form9->Edit1, QStringLiteral("123"));
+    EXPECT_EQ(form9->Edit1->text(), QStringLiteral("51"));
+}
+
 TEST_F(OnRingDialogTest, AFailedSaveLeavesMemoryUnchangedAndTheDialogOpen) {
     form9->Vidringning1Click();
     std::filesystem::remove(dir.path() / kRingSettingsFile);
