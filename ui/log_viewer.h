@@ -83,6 +83,9 @@ private:
     std::vector<std::string> shown_;  // the lines in Memo2, as read
     int count_ = 0;
     bool firstLineEmpty_ = true;
+    // The refresh of the last activation failed: the next activation is the
+    // focus coming back from its error box and does not refresh.
+    bool activationFailed_ = false;
 };
 
 }  // namespace ringlova

@@ -250,6 +250,23 @@ TEST_F(LogViewerTest, AnUnreadableLogIsReportedAndTheListKept) {
     EXPECT_EQ(Caption(), kEmptyCaption);
 }
 
+// Closing the error box gives the focus back to the viewer; that activation must
+// not refresh and fail again, or the box would come back each time it is closed.
+TEST_F(LogViewerTest, TheActivationBackFromAnErrorBoxDoesNotShowItAgain) {
+    std::filesystem::create_directory(kCallLogFile);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&viewer_, &activate);  // the user activates the viewer
+    EXPECT_EQ(MessageBoxSeam::TakeErrors().size(), 1);
+    QApplication::sendEvent(&viewer_, &activate);  // the focus back from the box
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+
+    std::filesystem::remove(kCallLogFile);
+    WriteLog(kLine1 + "\r\n");
+    QApplication::sendEvent(&viewer_, &activate);  // the next activation refreshes again
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+    EXPECT_EQ(Caption(), "Ringlova Loggfil. Antal loggningar: 1 st");
+}
+
 TEST_F(LogViewerTest, OkAndTheCloseBoxHideTheWindowAndKeepTheList) {
     WriteLog(kLine1 + "\r\n");
     viewer_.show();
