@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -108,6 +109,41 @@ TEST_F(MainWindowTest, IsLaidOutAsDesignedAndStartsNotListening) {
     EXPECT_FALSE(form->ignoretimer->Enabled());
     EXPECT_EQ(form->ignoretimer->Interval(), 2000);
     EXPECT_EQ(form->pos(), QPoint(104, 220));
+}
+
+// A menu as the user sees it: each item's caption ("-" for a separator), with
+// "(off)" after an item that is disabled.
+QStringList Captions(const QMenu* menu) {
+    QStringList out;
+    for (const QAction* a : menu->actions())
+        out.append(a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : " (off)"));
+    return out;
+}
+
+TEST_F(MainWindowTest, MenusHaveTheirCaptionsAccessKeysAndStatesInOrder) {
+    const QStringList colours = {"&Vit", "Gr&å", "&Röd", "&Grön", "&Blå", "G&ul"};
+    const struct {
+        const QMenu* menu;
+        QStringList items;
+    } menus[] = {
+        {form->Arkiv, {"&Avsluta", "&Minimera"}},
+        {form->StartStopp, {"&Start", "Sto&p (off)", "Initialisera &modemet (off)"}},
+        {form->Installningar, {"&Inställningar...", "&Vid ringning..."}},
+        {form->Namnbas, {"&Namnbas..."}},
+        {form->Frger1, {"&Bakgrund", "&Textrutor"}},
+        {form->Bakgrund, colours},
+        {form->Textrutor, colours},
+        {form->Loggfil, {"Visa &loggfilen..."}},
+        {form->Hjlp1, {"&Om Ringlova..."}},
+        {form->PopupMenu1, {"&Avsluta", "-", "&Namnbas", "&Loggfil", "-", "&Start", "Sto&p (off)", "-", "&Maxmiera"}},
+    };
+    for (const auto& m : menus) {
+        SCOPED_TRACE(m.menu->title().toStdString());
+        EXPECT_EQ(Captions(m.menu), m.items);
+    }
+    QStringList bar;
+    for (const QAction* a : form->menuBar()->actions()) bar.append(a->text());
+    EXPECT_EQ(bar, QStringList({"&Arkiv", "Start/Sto&pp", "&Inställningar", "&Namnbas", "&Färger", "&Loggfil", "&Hjälp"}));
 }
 
 TEST_F(MainWindowTest, StartSendsTheInitStringOnTheConfiguredPortAndStopSendsNothing) {
