@@ -78,12 +78,20 @@ NameBaseDialogSeam::Runner& ModalRunner() {
     return runner;
 }
 
-void ShowModally(QDialog& dialog) {
+// A dialog or message box that closes hands the activation back to the window
+// that opened it, so that its FormActivate refills the list; a window manager
+// may or may not do so by itself.
+void ActivateAgain(QWidget& window) {
+    if (window.isVisible()) window.activateWindow();
+}
+
+void ShowModally(QDialog& dialog, QWidget& opener) {
     if (ModalRunner()) {
         ModalRunner()(dialog);
     } else {
         dialog.exec();
     }
+    ActivateAgain(opener);
 }
 
 template <typename Window>
@@ -190,11 +198,13 @@ void TForm3::NyClick() {
     ClearShownEntry();
     dialog.HideComplaints();
     DisableEntryButtons();
-    ShowModally(dialog);  // CheckBox2 keeps the state it was last left in
+    ShowModally(dialog, *this);  // CheckBox2 keeps the state it was last left in
 }
 
 void TForm3::tabortClick() {
-    if (AskYesNo(QStringLiteral("Är du säker på att du vill ta bort namnet?")) != MsgAnswer::Yes) {
+    const MsgAnswer answer = AskYesNo(QStringLiteral("Är du säker på att du vill ta bort namnet?"));
+    ActivateAgain(*this);  // FormActivate follows once this handler is done
+    if (answer != MsgAnswer::Yes) {
         ClearShownEntry();
         ComboBox1->clear();
         DisableEntryButtons();
@@ -219,7 +229,7 @@ void TForm3::andraClick() {
     // An entry removed by another program since it was picked leaves the box
     // unticked, as a new entry would be.
     dialog.CheckBox2->setChecked(FindByNumber(dialog.OldNumber).ignore);
-    ShowModally(dialog);
+    ShowModally(dialog, *this);
 }
 
 void TForm3::StangClick() { hide(); }

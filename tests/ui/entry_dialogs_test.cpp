@@ -3,6 +3,7 @@
 // handlers, except where the real event loop of the dialog is what is tested.
 #include "tests/ui/namebase_fixture.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <filesystem>
@@ -288,6 +289,55 @@ TEST_F(EntryDialogTest, FieldsTakeOnlyWhatTheCodePageHoldsUpToTheirLength) {
         dialog->Edit1->clear();
         dialog->Edit1->insert("01234567890123456");
         EXPECT_EQ(dialog->Edit1->text(), "012345678901");
+    }
+}
+
+TEST_F(EntryDialogTest, TheListIsFullAgainWhenADialogOrTheDeleteQuestionCloses) {
+    // The window becomes active again as the dialog or the question closes,
+    // whether or not a window manager hands the activation back.
+    const auto waitFor = [](const std::function<bool()>& condition) {
+        for (int i = 0; i < 200 && !condition(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return condition();
+    };
+    const auto waitUntilActive = [&waitFor](QWidget& window) {
+        return waitFor([&window] { return window.isActiveWindow(); });
+    };
+    enum class Closing { AddCancelled, ChangeCancelled, DeleteAnsweredNo };
+    for (Closing closing : {Closing::AddCancelled, Closing::ChangeCancelled, Closing::DeleteAnsweredNo}) {
+        SCOPED_TRACE(static_cast<int>(closing));
+        WriteBase(Entry("0811", "Anna") + Entry("0822", "Bertil"));
+        Open();
+        ASSERT_TRUE(waitUntilActive(form3));
+        PickName("Anna");
+        switch (closing) {
+            case Closing::AddCancelled:
+                QTimer::singleShot(0, &form13, [&] {
+                    waitUntilActive(form13);  // as the user sees it, before pressing "&Avbryt"
+                    form13.avbryt->click();
+                });
+                form3.Ny->click();
+                break;
+            case Closing::ChangeCancelled:
+                QTimer::singleShot(0, &form14, [&] {
+                    waitUntilActive(form14);  // as the user sees it, before pressing "&Avbryt"
+                    form14.avbryt->click();
+                });
+                form3.andra->click();
+                break;
+            case Closing::DeleteAnsweredNo:
+                // The question's box holds the activation while it is up.
+                form14.show();
+                form14.activateWindow();
+                ASSERT_TRUE(waitUntilActive(form14));
+                form3.tabort->click();
+                form14.hide();
+                break;
+        }
+        EXPECT_TRUE(waitFor([this] { return form3.ComboBox1->count() > 0; }));
+        EXPECT_TRUE(form3.isActiveWindow());
+        EXPECT_EQ(Rows(), (QStringList{"Anna", "Bertil"}));
+        EXPECT_EQ(form3.Label3->text(), "2");
+        EXPECT_EQ(form3.Label9->text(), "");
     }
 }
 
