@@ -11,6 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 out=$root/screenshots
 mkdir -p "$out"
+rm -f "$out"/*.png  # no picture left over from an earlier run
 
 work=$(mktemp -d)
 pids=()
@@ -36,9 +37,15 @@ cd "$work"
 crlf() { printf '%s\r\n' "$@"; }
 crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "1" "Minimera=" "0" \
   $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" > ringlova.ini
-crlf "[OPTIONS2]" "Visa popupp:" "1" "600" "Spela ljud:" "0" $'PLATS F\xd6R UT\xd6KNING' \
+# The pop-up of a call stays 99 seconds, longer than the whole run, so it is
+# there until clicked; two digits are what the on-ring dialog's field holds.
+crlf "[OPTIONS2]" "Visa popupp:" "1" "99" "Spela ljud:" "0" $'PLATS F\xd6R UT\xd6KNING' \
   $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" > ringning.ini
-crlf ":0812345678" "Nils Nilsson-Ekbom" "0000000000~0" ":0701234567" $'S\xe4ljare AB' "0100000000~0" > namnbas.dat
+# Names with Å, Ä and Ö, which the name base window sorts after Z.
+crlf ":0812345678" "Nils Nilsson-Ekbom" "0000000000~0" ":0701234567" $'S\xe4ljare AB' "0100000000~0" \
+  ":0313456789" $'\xd6rjan \xc5berg' "0000000000~0" ":046987654" $'\xc5sa Lindstr\xf6m' "0000000000~0" \
+  ":0905551234" "Zackarias Berg" "0000000000~0" ":0184442211" $'\xc4rla Ek' "0000000000~0" \
+  ":0870001122" "Anders Andersson" "0000000000~0" > namnbas.dat
 crlf "08   Stockholm" $'031  G\xf6teborg' "070  Mobiltelefon" > ringlova.ort
 
 "$build/ringlova-modemsim" --log commands.log --delay-ms 1200 0812345678 031123456 0701234567 P \
@@ -55,10 +62,44 @@ shot() {
   echo "screenshots/$1.png"
 }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.5; }
-main_window() { xdotool search --sync --onlyvisible --pid "$program" --name '^(Ringlova|Senaste: .*)$' | head -1; }
-focus_main() { xdotool windowfocus --sync "$(main_window)" 2>/dev/null || true; sleep 0.3; }
+# xdotool's searches match any one condition unless told --all, and read the
+# program's UTF-8 titles only in a UTF-8 locale.
+search() { LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$program" "$@"; }
+main_window() { window '^(Ringlova|Senaste: .*)$'; }
+# Gives a window the keyboard focus; without a window manager nothing else does.
+focus() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; }
+focus_main() { focus "$(main_window)"; }
 # The tray icon sits in trayer's strip in the bottom right corner.
 tray_click() { xdotool mousemove 1010 756 click "$1"; sleep 0.7; }
+# The id of the program's visible window whose title matches the pattern, once
+# it is there (at most five seconds). A Swedish letter in a pattern does not
+# match itself in xdotool, so the patterns step over them with ".*".
+window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(search --name "$1" 2>/dev/null | head -1) || true
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  echo "no window with a title like '$1' appeared" >&2
+  return 1
+}
+# Returns once no visible window of the program matches the pattern (at most five seconds).
+window_gone() {
+  for _ in $(seq 100); do
+    search --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  echo "the window '$1' did not close" >&2
+  return 1
+}
+# A click at a point of a window, in the window's own pixels.
+click_at() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
+# Picks the second name of the name base window's list. The window is made
+# active first: its activation fills the list again, which would close a list
+# dropped down just before. Then a click drops the list down below the box, with
+# rows 15 pixels high, and a click on the second row picks it.
+pick_name() { focus "$1"; click_at "$1" 110 70; click_at "$1" 110 103; }
 
 for _ in $(seq 300); do
   [[ -f ringlova.log ]] && (( $(tr -cd '\n' < ringlova.log | wc -c) >= 4 )) && break
@@ -92,10 +133,71 @@ shot 08-minimised-to-tray
 tray_click 1
 shot 09-restored
 
+# The settings and on-ring dialogs are offered only while the port is closed:
+# Start/Sto&pp > Sto&p first. The two open centred in the same place, so each
+# is closed before the next is shown. The dialogs are driven by clicks on their
+# buttons, which do not depend on where the keyboard focus went.
+focus_main; key alt+p p
+focus_main; key alt+i i
+settings=$(window '^Inst.*llningar$')
+shot 10-settings-dialog
+click_at "$settings" 48 225  # &Avbryt
+window_gone '^Inst.*llningar$'
+
+focus_main; key alt+i v
+onring=$(window '^Vid ringning$')
+shot 11-on-ring-dialog
+# "Testa &popupp": the pop-up with the sample caller, modal over the dialog.
+click_at "$onring" 92 84  # Testa &popupp
+popup=$(window '^Det ringer!$')
+shot 12-popup-test
+click_at "$popup" 180 40
+window_gone '^Det ringer!$'
+click_at "$onring" 48 308  # &Avbryt
+window_gone '^Vid ringning$'
+
+# The name base window with a name picked, then its two dialogs: the add dialog
+# with two complaints at once, the change dialog at its own place on the screen.
+focus_main; key alt+n n
+namebase=$(window '^Namnbas$')
+pick_name "$namebase"
+click_at "$namebase" 110 70  # the list dropped down again, in its sorted order
+shot 13-namebase-window
+key Escape
+click_at "$namebase" 258 70  # &Ny
+add=$(window '^L.*gg till i namnbasen$')
+click_at "$add" 70 52
+xdotool type --delay 20 '08 123'
+click_at "$add" 90 98
+xdotool type --delay 20 'Fel:namn'
+click_at "$add" 133 256  # &OK
+shot 14-add-dialog-complaints
+click_at "$add" 57 256  # &Avbryt
+window_gone '^L.*gg till i namnbasen$'
+pick_name "$namebase"
+click_at "$namebase" 258 98  # &Ändra
+change=$(window '^.*ndra i namnbasen$')
+shot 15-change-dialog
+click_at "$change" 57 256  # &Avbryt
+window_gone '^.*ndra i namnbasen$'
+
+# Listening again; then a red background and yellow text boxes from the colour
+# menus, with the name base window's list dropped down to show its colour.
+focus_main; key alt+p s
+focus_main; key alt+f b r
+focus_main; key alt+f t u
+focus_main; key alt+n n
+namebase=$(window '^Namnbas$')
+click_at "$namebase" 110 70
+shot 16-red-background-yellow-text-boxes
+key Escape
+click_at "$namebase" 256 251  # &Stäng
+window_gone '^Namnbas$'
+
 # Leave through the tray menu while listening: the confirmation, then "&Ja avsluta".
 tray_click 3
 key a
-shot 10-exit-from-tray-menu
+shot 17-exit-from-tray-menu
 key alt+j
 for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.05; done
 if kill -0 "$program" 2>/dev/null; then echo "the program did not end"; exit 1; fi
