@@ -2,6 +2,7 @@
 
 #include "ui/error_handler.h"
 #include "ui/forms.h"
+#include "ui/line_field_validator.h"
 #include "ui/namebase_controls.h"
 #include "ui/namebase_window.h"
 #include "ui/text.h"
@@ -34,13 +35,13 @@ TEntryDialog::TEntryDialog(const QString& caption, QWidget* parent) : QDialog(pa
     Edit1->setFont(DesignFont("Courier New", 13, true));
     Edit1->setGeometry(17, 40, 107, 24);
     Edit1->setMaxLength(kNumberLength);
-    Edit1->setValidator(new Cp1252Validator(Edit1));
+    Edit1->setValidator(new LineFieldValidator(Edit1));
 
     Edit2 = new QLineEdit(this);
     Edit2->setFont(DesignFont("Courier New", 11));
     Edit2->setGeometry(17, 87, 150, 22);
     Edit2->setMaxLength(kNameLength);
-    Edit2->setValidator(new Cp1252Validator(Edit2));
+    Edit2->setValidator(new LineFieldValidator(Edit2));
 
     avbryt = PlaceButton(this, QStringLiteral("&Avbryt"), QRect(19, 244, 77, 25));
     ok = PlaceButton(this, QStringLiteral("&OK"), QRect(96, 244, 75, 25));

@@ -7,6 +7,7 @@
 #include "ui/dialog_start_controls.h"
 #include "ui/error_handler.h"
 #include "ui/forms.h"
+#include "ui/line_field_validator.h"
 #include "ui/text.h"
 
 #include <QCheckBox>
@@ -69,8 +70,9 @@ void TForm10::BuildControls() {
     Label3 = PlaceLabel(new QLabel(QStringLiteral("Normalt: NMBR ="), GroupBox2), 12, 16);
     Edit2 = Place(new QLineEdit(GroupBox2), 12, 34, 85, 21);
 
-    // Both texts go to ringlova.ini, which holds CP1252: accept nothing it cannot hold.
-    for (QLineEdit* edit : {Edit1, Edit2}) edit->setValidator(new Cp1252Validator(edit));
+    // Both texts become lines of ringlova.ini, which holds CP1252: accept nothing
+    // it cannot hold, and no line end that would split a value's line.
+    for (QLineEdit* edit : {Edit1, Edit2}) edit->setValidator(new LineFieldValidator(edit));
 
     for (QGroupBox* frame : {DBRadioGroup1, DBRadioGroup2, GroupBox1, GroupBox2}) DrawCaptionOnFrame(*frame);
 

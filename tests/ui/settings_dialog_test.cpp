@@ -189,6 +189,12 @@ TEST_F(SettingsDialogTest, TextFieldsTakeOnlyWhatTheFileCanHold) {
         edit->clear();
         TypeText(edit, QStringLiteral("Å€ł→é"));
         EXPECT_EQ(edit->text(), QStringLiteral("Å€é"));
+        // A pasted line end would split the value's line and shift every later
+        // value of the file; other control characters are refused alike.
+        for (const char* pasted : {"AT\r\nZ", "\r", "\n", "\x1A", "\t"}) {
+            edit->insert(QString::fromLatin1(pasted));
+            EXPECT_EQ(edit->text(), QStringLiteral("Å€é")) << pasted;
+        }
     }
     form10->Spara->click();
     EXPECT_EQ(Held().Main.InitString, "\xC5\x80\xE9");
