@@ -3,6 +3,8 @@
 #include "common/error_report.h"
 #include "tests/serial/comm32_fixture.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <filesystem>
 #include <sys/resource.h>
@@ -228,11 +230,20 @@ TEST_F(Comm32Test, FarSideClosingRequestsAHangupAndStaysOpenUntilStop) {
     pty.CloseMaster();
     ASSERT_TRUE(ProcessEventsUntil([&] { return hangups > 0; }));
     EXPECT_TRUE(modem.IsOpen());
+    // The writer meets the vanished device at its next write: it ends without
+    // a hang-up request, and from then on the component refuses writes.
+    const int readerHangups = hangups;
+    EXPECT_TRUE(Write("ATH\r"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Write("x"); }));
+    QCoreApplication::sendPostedEvents();  // anything the writer posted before it ended
+    EXPECT_EQ(hangups, readerHangups);
+    EXPECT_TRUE(modem.IsOpen());
     modem.StopComm();
     EXPECT_FALSE(modem.IsOpen());
     const auto lines = LogLines("serial.log");
     auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
-    const auto vanished = at("ERROR_INVALID_HANDLE, Likely that the Service Provider has closed the port.");
+    const std::string kVanished = "ERROR_INVALID_HANDLE, Likely that the Service Provider has closed the port.";
+    const auto vanished = at(kVanished);
     const auto report = at("Unable to HandleReadEvent: GetLastError returned: \"Input/output error\"");
     const auto shutdown = at("Read thread shutting down");
     // The reader's own lines in its order; the main thread's may come between.
@@ -240,6 +251,14 @@ TEST_F(Comm32Test, FarSideClosingRequestsAHangupAndStaysOpenUntilStop) {
     EXPECT_LT(vanished, report);
     EXPECT_LT(report, shutdown);
     EXPECT_LT(at("Stopping the Comm"), static_cast<long>(lines.size()));
+    // The writer's lines in its order, and the refusal after it has ended.
+    auto it = lines.begin();
+    for (const std::string& line : {std::string("Writing to comm port"), kVanished, std::string("Write thread shutting down"),
+                                    std::string("Failed to Post to Write thread. ")}) {
+        it = std::find(it, lines.end(), line);
+        ASSERT_NE(it, lines.end()) << line;
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Closing TAPI"), 0);
 }
 
 TEST_F(Comm32Test, AFailingHandlerEndsOnlyItsBlock) {
