@@ -67,7 +67,9 @@ TEST_F(Comm32Test, WritesReachTheLineWholeAndInOrder) {
     // Length 0 is handed over and writes nothing; the thread goes on.
     EXPECT_TRUE(modem.WriteCommData("", 0));
     EXPECT_TRUE(Write("ATH\r"));
-    EXPECT_EQ(pty.ReceiveUntilQuiet(200ms), "ATH\r");
+    // Anything the empty write sent would come first; the bytes after are
+    // checked with the next write.
+    EXPECT_EQ(pty.Receive(4), "ATH\r");
 
     // More than the line takes at once: resumed from the first unwritten byte.
     std::string big;
