@@ -13,9 +13,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include <array>
 #include <vector>
@@ -71,14 +73,53 @@ void Mark(ColourGroup group, int n) {
     }
 }
 
+// Colour 2 is the desktop's button face: a window or box showing it is
+// coloured again whenever the desktop's palette changes, so that it follows
+// the desktop's scheme like the windows that keep their design colour.
+constexpr const char* kShowsButtonFace = "ringlovaShowsButtonFace";
+
+void SetSchemeColour(QWidget* widget, QPalette::ColorRole role, int n) {
+    if (!widget) return;
+    SetBackground(widget, role, SchemeColour(n));
+    widget->setProperty(kShowsButtonFace, n == 2);
+}
+
+void ColourButtonFaceAgain() {
+    const QColor face = SchemeColour(2);
+    for (QWidget* window : BackgroundWindows(true)) {
+        if (window && window->property(kShowsButtonFace).toBool()) SetBackground(window, QPalette::Window, face);
+    }
+    for (QWidget* box : TextBoxes()) {
+        if (box && box->property(kShowsButtonFace).toBool()) SetBackground(box, QPalette::Base, face);
+    }
+}
+
+// Sees the application's palette change; the application object is the one
+// receiver of that event that does not depend on which windows exist.
+class ButtonFaceFollower : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) ColourButtonFaceAgain();
+        return false;
+    }
+};
+
+void FollowButtonFace() {
+    static QPointer<ButtonFaceFollower> follower;
+    if (follower || !qApp) return;
+    follower = new ButtonFaceFollower(qApp);
+    qApp->installEventFilter(follower);
+}
+
 void ColourBackgrounds(int n, bool withAddEntry) {
-    const QColor colour = SchemeColour(n);
-    for (QWidget* window : BackgroundWindows(withAddEntry)) SetBackground(window, QPalette::Window, colour);
+    FollowButtonFace();
+    for (QWidget* window : BackgroundWindows(withAddEntry)) SetSchemeColour(window, QPalette::Window, n);
 }
 
 void ColourTextBoxes(int n) {
-    const QColor colour = SchemeColour(n);
-    for (QWidget* box : TextBoxes()) SetBackground(box, QPalette::Base, colour);
+    FollowButtonFace();
+    for (QWidget* box : TextBoxes()) SetSchemeColour(box, QPalette::Base, n);
 }
 
 // Rewrites ringlova.ini from the held values and the marks. The held port digit

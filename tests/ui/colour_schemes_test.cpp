@@ -176,9 +176,36 @@ TEST_F(ColourSchemesTest, GreyIsTheDesktopsButtonFace) {
     LoadBothFiles();
     form2->b2->trigger();
     form2->t2->trigger();
-    QApplication::setPalette(desktop);
     EXPECT_EQ(form3->palette().color(QPalette::Window), QColor(10, 20, 30));
     EXPECT_EQ(form9->Edit1->palette().color(QPalette::Base), QColor(10, 20, 30));
+    QApplication::setPalette(desktop);
+}
+
+TEST_F(ColourSchemesTest, GreyFollowsTheDesktopsSchemeWhileItIsShownAndTheOthersDoNot) {
+    const QPalette desktop = QApplication::palette();
+    const auto changeDesktop = [&desktop](const QColor& buttonFace) {
+        QPalette changed = desktop;
+        changed.setColor(QPalette::Button, buttonFace);
+        QApplication::setPalette(changed);
+    };
+    LoadBothFiles();
+    ApplySavedColours();  // "b2" and "t1" in a new settings file
+    form2->t2->trigger();
+
+    changeDesktop(QColor(10, 20, 30));
+    const std::vector<QWidget*> windows = AllWindows();
+    for (std::size_t i = 0; i < kAddEntry; ++i) {
+        EXPECT_EQ(windows[i]->palette().color(QPalette::Window), QColor(10, 20, 30)) << "window " << i;
+    }
+    for (QWidget* box : AllBoxes()) EXPECT_EQ(box->palette().color(QPalette::Base), QColor(10, 20, 30));
+
+    form2->b3->trigger();  // a fixed colour stays whatever the desktop does
+    changeDesktop(QColor(40, 50, 60));
+    QApplication::setPalette(desktop);
+    for (std::size_t i = 0; i < kChangeEntry; ++i) {
+        EXPECT_EQ(windows[i]->palette().color(QPalette::Window), QColor(255, 0, 0)) << "window " << i;
+    }
+    for (QWidget* box : AllBoxes()) EXPECT_EQ(box->palette().color(QPalette::Base), desktop.color(QPalette::Button));
 }
 
 TEST_F(ColourSchemesTest, AFailedRewriteKeepsTheNewColoursAndMarks) {
