@@ -25,7 +25,7 @@ TEST_F(Comm32Test, AWriterThatCannotBeMadeLeavesThePortHalfStartedUntilStop) {
     std::string error;
     try {
         modem.StartComm();
-    } catch (const ECommsError& e) {
+    } catch (const std::exception& e) {  // any error: the limit must be restored first
         error = e.what();
     }
     ::setrlimit(RLIMIT_NOFILE, &saved);
