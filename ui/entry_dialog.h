@@ -22,7 +22,7 @@ class TEntryDialog : public QDialog {
     Q_OBJECT
 public:
     // The fields take at most this many characters as the user types, and only
-    // characters that CP1252 can hold and no control character, so nothing is
+    // characters that CP1252 can hold and no line end or 0x1A, so nothing is
     // lost when it is written and the entry's lines stay apart.
     static constexpr int kNumberLength = 12;
     static constexpr int kNameLength = 20;

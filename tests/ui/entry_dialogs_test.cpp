@@ -284,9 +284,9 @@ TEST_F(EntryDialogTest, FieldsTakeOnlyWhatTheCodePageHoldsUpToTheirLength) {
         dialog->Edit2->insert("Åsa €");
         dialog->Edit2->insert("Ωλ");  // Greek: not in CP1252, refused whole
         EXPECT_EQ(dialog->Edit2->text(), "Åsa €");
-        // A pasted line end or other control character would split the entry's
-        // line in the file (or end the file for its readers): refused whole.
-        for (const char* pasted : {"Be\r\nrit", "\n", "x\x1A", "\ty"}) {
+        // A pasted line end would split the entry's line in the file, and 0x1A
+        // would end the file for its readers: refused whole.
+        for (const char* pasted : {"Be\r\nrit", "\r", "\n", "x\x1A"}) {
             dialog->Edit2->insert(QString::fromLatin1(pasted));
             EXPECT_EQ(dialog->Edit2->text(), "Åsa €") << pasted;
             dialog->Edit1->setText("08");

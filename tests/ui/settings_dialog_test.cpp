@@ -190,8 +190,8 @@ TEST_F(SettingsDialogTest, TextFieldsTakeOnlyWhatTheFileCanHold) {
         TypeText(edit, QStringLiteral("Å€ł→é"));
         EXPECT_EQ(edit->text(), QStringLiteral("Å€é"));
         // A pasted line end would split the value's line and shift every later
-        // value of the file; other control characters are refused alike.
-        for (const char* pasted : {"AT\r\nZ", "\r", "\n", "\x1A", "\t"}) {
+        // value of the file; 0x1A would end the file for its readers.
+        for (const char* pasted : {"AT\r\nZ", "\r", "\n", "\x1A"}) {
             edit->insert(QString::fromLatin1(pasted));
             EXPECT_EQ(edit->text(), QStringLiteral("Å€é")) << pasted;
         }
