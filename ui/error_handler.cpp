@@ -26,6 +26,19 @@ void RunGuarded(const std::function<void()>& handler) {
     if (error) ShowErrorText(*error);
 }
 
+void TActivationRefresh::Activated(const std::function<void()>& handler) {
+    if (failed_) {
+        failed_ = false;
+        return;
+    }
+    bool failed = true;
+    RunGuarded([&] {
+        handler();
+        failed = false;
+    });
+    failed_ = failed;
+}
+
 void InstallErrorReporter() {
     SetErrorReporter([](const std::string& text) { ShowErrorText(FromCp1252(text)); });
 }

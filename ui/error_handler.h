@@ -15,6 +15,19 @@ namespace ringlova {
 // shows a general text. Returns normally in every case.
 void RunGuarded(const std::function<void()>& handler);
 
+// The activation handler of a window that reads its file each time it becomes
+// active (the log viewer, the name base window). When that fails, the error box
+// shows; closing it gives the focus back to the window, and a refresh then would
+// fail again and bring the box back without end. So the activation right after a
+// failed one only clears the mark.
+class TActivationRefresh {
+public:
+    void Activated(const std::function<void()>& handler);
+
+private:
+    bool failed_ = false;
+};
+
 // Makes common's ReportError (errors of posted handlers and worker callbacks)
 // show its text in the same box. Called once by the program entry.
 void InstallErrorReporter();

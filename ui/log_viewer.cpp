@@ -183,20 +183,7 @@ void TForm7::tabortClick() {
 void TForm7::Button1Click() { close(); }
 
 bool TForm7::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) {
-        if (activationFailed_) {
-            // The desktop hands the focus back when the error box closes; a
-            // refresh then would fail and show the box again, without end.
-            activationFailed_ = false;
-        } else {
-            bool failed = true;
-            RunGuarded([this, &failed] {
-                FormActivate();
-                failed = false;
-            });
-            activationFailed_ = failed;
-        }
-    }
+    if (event->type() == QEvent::WindowActivate) activation_.Activated([this] { FormActivate(); });
     return QWidget::event(event);
 }
 

@@ -15,6 +15,8 @@
 // Lifetime: created once by the program entry, hidden, kept for the whole run.
 // Thread: the user-interface thread only.
 
+#include "ui/error_handler.h"
+
 #include <QWidget>
 
 #include <array>
@@ -83,9 +85,7 @@ private:
     std::vector<std::string> shown_;  // the lines in Memo2, as read
     int count_ = 0;
     bool firstLineEmpty_ = true;
-    // The refresh of the last activation failed: the next activation is the
-    // focus coming back from its error box and does not refresh.
-    bool activationFailed_ = false;
+    TActivationRefresh activation_;
 };
 
 }  // namespace ringlova

@@ -255,7 +255,7 @@ void TForm3::DisableEntryButtons() {
 }
 
 bool TForm3::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) RunGuarded([this] { FormActivate(); });
+    if (event->type() == QEvent::WindowActivate) activation_.Activated([this] { FormActivate(); });
     return QWidget::event(event);
 }
 

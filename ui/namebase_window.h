@@ -14,6 +14,8 @@
 // hidden afterwards. The dialogs are found through Forms() when a handler runs.
 // Main thread only.
 
+#include "ui/error_handler.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -68,6 +70,9 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    TActivationRefresh activation_;
 };
 
 // How NyClick and andraClick show their dialog modally. The program runs the

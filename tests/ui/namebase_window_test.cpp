@@ -63,6 +63,24 @@ TEST_F(NameBaseWindowTest, ActivationCreatesAMissingFileEmpty) {
     EXPECT_EQ(form3.Label3->text(), "0");
 }
 
+// Closing the error box gives the focus back to the window; that activation must
+// not read the file and fail again, or the box would come back each time it closes.
+TEST_F(NameBaseWindowTest, TheActivationBackFromAnErrorBoxDoesNotShowItAgain) {
+    std::filesystem::create_directory(kNameBaseFile);
+    form3.Namnbas2Click();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&form3, &activate);  // the user activates the window
+    EXPECT_EQ(MessageBoxSeam::TakeErrors().size(), 1);
+    QCoreApplication::sendEvent(&form3, &activate);  // the focus back from the box
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+
+    std::filesystem::remove(kNameBaseFile);
+    WriteBase(Entry("0812345678", "Nils"));
+    QCoreApplication::sendEvent(&form3, &activate);  // the next activation reads the file again
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+    EXPECT_EQ(Rows(), QStringList{"Nils"});
+}
+
 TEST_F(NameBaseWindowTest, ReopeningFromTheMenuResetsAShownEntry) {
     WriteBase(Entry("0811", "Anna"));
     Open();
