@@ -7,8 +7,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
 cleanup() {
-  [[ -n ${pulse_pid:-} ]] && kill "$pulse_pid" 2>/dev/null || true
   [[ -n ${keepalive_pid:-} ]] && kill "$keepalive_pid" 2>/dev/null || true
+  [[ -n ${pulse_pid:-} ]] && kill "$pulse_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }

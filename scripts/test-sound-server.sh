@@ -27,6 +27,6 @@ start_test_sound_server() {
   fi
   # A silent stream keeps the null sink running, so a sound starts at once
   # instead of after the sink wakes up.
-  pacat --playback --raw --latency-msec=10 </dev/zero &
+  pacat --playback --raw --latency-msec=10 </dev/zero 2>/dev/null &
   keepalive_pid=$!
 }
