@@ -58,25 +58,25 @@ std::size_t ChunkBytes(const Chunk& chunk, int channels) {
 // Connects a playback stream for the file's format. Returns 0 or a PulseAudio
 // error number.
 int Connect(int sampleRate, int channels, const std::string& streamName, Stream& stream) {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32NE;
-    spec.rate = static_cast<std::uint32_t>(sampleRate);
-    spec.channels = static_cast<std::uint8_t>(channels);
-    if (sampleRate <= 0 || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec))
+    pa_sample_spec format{};
+    format.format = PA_SAMPLE_FLOAT32NE;
+    format.rate = static_cast<std::uint32_t>(sampleRate);
+    format.channels = static_cast<std::uint8_t>(channels);
+    if (sampleRate <= 0 || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&format))
         return PA_ERR_NOTSUPPORTED;
     pa_channel_map map;
-    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_channel_map_init_extend(&map, format.channels, PA_CHANNEL_MAP_DEFAULT);
 
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatencyUsec, &spec));
+    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatencyUsec, &format));
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);
 
     int error = 0;
     stream.handle = pa_simple_new(nullptr, "Ringlova", PA_STREAM_PLAYBACK, nullptr, streamName.c_str(),
-                                  &spec, &map, &attr, &error);
+                                  &format, &map, &attr, &error);
     return stream.handle ? 0 : (error ? error : PA_ERR_UNKNOWN);
 }
 
