@@ -6,6 +6,7 @@
 // only appends to it). A block of the same length without a call shows the
 // cost of the scan alone.
 
+#include "bench/silent_player.h"
 #include "core/call_log_file.h"
 #include "core/call_pipeline.h"
 #include "core/locality.h"
@@ -37,13 +38,7 @@ public:
     void RefreshViewer() override { benchmark::ClobberMemory(); }
 };
 
-class SilentPlayer final : public IMediaPlayer {
-public:
-    void SetFileName(const std::string&) override {}
-    void Open() override {}
-    void SetWait() override {}
-    int Play() override { return 0; }
-};
+using bench::SilentPlayer;
 
 class FixedClock final : public IClock {
 public:

@@ -5,6 +5,7 @@
 // should be close; the ratio is printed at the end (goal: under 1.5).
 // A third figure is the price of one refresh after the log changed, the cost
 // the viewer pays once per call.
+#include "bench/silent_player.h"
 #include "core/call_log_file.h"
 #include "core/call_pipeline.h"
 #include "core/call_surroundings.h"
@@ -31,13 +32,7 @@ namespace {
 constexpr int kLargeLog = 100000;
 constexpr std::size_t kBlock = 2048;
 
-class SilentPlayer final : public IMediaPlayer {
-public:
-    void SetFileName(const std::string&) override {}
-    void Open() override {}
-    void SetWait() override {}
-    int Play() override { return 0; }
-};
+using bench::SilentPlayer;
 
 // Only the viewer refresh matters here: the block holds no call.
 class ViewerSurroundings final : public ICallSurroundings {

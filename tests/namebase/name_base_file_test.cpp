@@ -2,6 +2,7 @@
 
 #include "common/io_error.h"
 #include "namebase/name_base_file.h"
+#include "tests/namebase/name_base_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +16,11 @@
 namespace ringlova {
 namespace {
 
-// One entry as the add dialog writes it.
-std::string Entry(const std::string& number, const std::string& name, const std::string& settings) {
-    return ":" + number + "\r\n" + name + "\r\n" + settings + "\r\n";
-}
+using test::Entry;
+using test::kIgnored;
+using test::kOff;
 
-const std::string kOff = "0000000000~0";
-const std::string kIgnored = "0100000000~0";
-
-class NameBaseTest : public ::testing::Test {
-protected:
-    void WriteBase(const std::string& bytes) { dir.Write(kNameBaseFile, bytes); }
-    std::string Base() const { return dir.Read(kNameBaseFile); }
-
-    test::TempWorkDir dir;
-};
+class NameBaseTest : public test::NameBaseFixture {};
 
 TEST_F(NameBaseTest, EveryReadingOperationCreatesAMissingFileEmpty) {
     const std::vector<std::pair<const char*, std::function<void()>>> operations = {
