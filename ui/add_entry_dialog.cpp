@@ -93,12 +93,7 @@ void TForm13::okClick() {
 
 void TForm13::avbrytClick() {
     HideComplaints();
-    if (TForm3* nameBase = Forms().Form3) {
-        nameBase->ComboBox1->setEnabled(true);
-        nameBase->ComboBox1->clear();
-        nameBase->ClearShownEntry();
-        nameBase->DisableEntryButtons();
-    }
+    ResetNameBaseWindow();
     reject();
 }
 

@@ -2,8 +2,6 @@
 
 #include "namebase/name_base_file.h"
 #include "ui/error_handler.h"
-#include "ui/forms.h"
-#include "ui/namebase_window.h"
 #include "ui/text.h"
 
 #include <QCheckBox>
@@ -41,22 +39,12 @@ void TForm14::okClick() {
         return;
     }
     ReplaceEntry(OldNumber, ToCp1252(Edit1->text()), name, CheckBox2->isChecked());
-    if (TForm3* nameBase = Forms().Form3) {
-        nameBase->DisableEntryButtons();
-        nameBase->ComboBox1->clear();
-        nameBase->ClearShownEntry();
-        nameBase->ComboBox1->setEnabled(true);
-    }
+    ResetNameBaseWindow();
     accept();
 }
 
 void TForm14::avbrytClick() {
-    if (TForm3* nameBase = Forms().Form3) {
-        nameBase->ComboBox1->setEnabled(true);
-        nameBase->ComboBox1->clear();
-        nameBase->ClearShownEntry();
-        nameBase->DisableEntryButtons();
-    }
+    ResetNameBaseWindow();
     reject();
 }
 

@@ -69,6 +69,15 @@ void TEntryDialog::FormCloseQuery(bool& CanClose) {
     CanClose = true;
 }
 
+void TEntryDialog::ResetNameBaseWindow() {
+    if (TForm3* nameBase = Forms().Form3) {
+        nameBase->ComboBox1->setEnabled(true);
+        nameBase->ComboBox1->clear();
+        nameBase->ClearShownEntry();
+        nameBase->DisableEntryButtons();
+    }
+}
+
 bool TEntryDialog::NameHasColon(const std::string& name) { return name.find(':') != std::string::npos; }
 
 void TEntryDialog::done(int result) {

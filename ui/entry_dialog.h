@@ -62,6 +62,9 @@ protected:
     // Puts a text into a field whole, even one longer than the user may type
     // (a hand-edited file), so that a change does not cut it short.
     static void PutText(QLineEdit* field, const QString& text, int designLength);
+    // The name base window as cancel (and the change dialog's OK) leave it: the
+    // list enabled and empty, no entry shown, "&Ta bort" and "&Ändra" disabled.
+    static void ResetNameBaseWindow();
 };
 
 }  // namespace ringlova
