@@ -29,8 +29,9 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     if (length == 0) return;
     CallerIdScanner scanner;
     scanner.BeginBlock(main_.SearchString);
+    dialledNumbers_.BeginBlock(main_.SearchString, bytes, length);
     for (std::size_t k = 1; k <= length; ++k) {
-        if (scanner.Advance(bytes[k - 1])) {
+        if (scanner.Advance(bytes[k - 1]) && dialledNumbers_.IsCall(bytes, k)) {
             HandleCall(CallerIdScanner::CleanNumber(CallerIdScanner::CaptureNumber(bytes, length, k)));
         }
         surroundings_.RefreshViewer();

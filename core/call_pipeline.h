@@ -17,6 +17,7 @@
 // so that missing sound files never cost the log its calls.
 
 #include "core/call_surroundings.h"
+#include "core/caller_id_scanner.h"
 #include "core/clock.h"
 #include "core/number_announcer.h"
 #include "settings/settings_files.h"
@@ -45,6 +46,8 @@ public:
 
     // Scans the block (valid only during the call) and handles each call in it,
     // refreshing the log viewer after every byte. An empty block does nothing.
+    // The match on a dialled-number line that a block holds beside the caller's
+    // number is no call (DialledNumberFilter).
     void HandleBlock(const char* bytes, std::uint16_t length);
 
     // The steps for one call with its cleaned number.
@@ -56,6 +59,7 @@ private:
     ICallSurroundings& surroundings_;
     NumberAnnouncer& announcer_;
     IClock& clock_;
+    DialledNumberFilter dialledNumbers_;
 };
 
 }  // namespace ringlova
