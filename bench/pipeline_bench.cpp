@@ -11,6 +11,7 @@
 #include "core/call_pipeline.h"
 #include "core/locality.h"
 #include "namebase/name_base_file.h"
+#include "tests/support/fixed_clock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,11 +40,6 @@ public:
 };
 
 using bench::SilentPlayer;
-
-class FixedClock final : public IClock {
-public:
-    LocalDateTime Now() override { return {1997, 3, 21, 14, 5, 0}; }
-};
 
 void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
@@ -104,7 +100,7 @@ void RunBlock(benchmark::State& state, const std::string& block) {
     NullSurroundings surroundings;
     SilentPlayer player;
     NumberAnnouncer announcer(player);
-    FixedClock clock;
+    test::FixedClock clock;
     CallPipeline pipeline(main, ring, surroundings, announcer, clock);
     const auto length = static_cast<std::uint16_t>(block.size());
     for (auto _ : state) pipeline.HandleBlock(block.data(), length);

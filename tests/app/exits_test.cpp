@@ -2,6 +2,7 @@
 // what a position that cannot be saved does to them.
 #include "app/program.h"
 
+#include "tests/support/fixed_clock.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/shell_fakes.h"
 #include "ui/exit_confirmation.h"
@@ -34,7 +35,7 @@ protected:
     ExitsTest() {
         Held() = {};
         SetProgramEnder([this] { ++ended; });
-        program = std::make_unique<Program>(std::make_unique<test::SilentPlayer>());
+        program = std::make_unique<Program>(clock, player);
         Main().show();
         Main().move(300, 40);
     }
@@ -67,6 +68,8 @@ protected:
 
     test::TempWorkDir dir;
     MessageBoxSeam::ScopedRecording boxes;
+    test::FixedClock clock;
+    test::SilentPlayer player;
     std::unique_ptr<Program> program;
     int ended = 0;
     bool asked = false;

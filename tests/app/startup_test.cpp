@@ -3,6 +3,7 @@
 #include "app/program.h"
 
 #include "serial/comm32.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/shell_fakes.h"
 #include "tests/ui/shell_pty.h"
@@ -57,11 +58,11 @@ protected:
     // Creates the windows and shows the main window, as the program entry does,
     // then lets the start-up timer fire.
     void StartProgram() {
-        program = std::make_unique<Program>(std::make_unique<test::SilentPlayer>());
+        program = std::make_unique<Program>(clock, player);
         program->Main().show();
-        QElapsedTimer clock;
-        clock.start();
-        while (program->Main().Timer1->Enabled() && clock.elapsed() < 5000)
+        QElapsedTimer waited;
+        waited.start();
+        while (program->Main().Timer1->Enabled() && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_FALSE(program->Main().Timer1->Enabled());
     }
@@ -70,6 +71,8 @@ protected:
 
     test::TempWorkDir dir;
     MessageBoxSeam::ScopedRecording boxes;
+    test::FixedClock clock;
+    test::SilentPlayer player;
     std::unique_ptr<Program> program;
 };
 
@@ -123,7 +126,7 @@ TEST_F(StartupTest, TheSavedPositionIsAppliedAndABadLineIsShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         dir.Write("ringlova.pos", c.file);
-        program = std::make_unique<Program>(std::make_unique<test::SilentPlayer>());
+        program = std::make_unique<Program>(clock, player);
         EXPECT_EQ(Main().pos(), c.position);
         EXPECT_EQ(MessageBoxSeam::TakeErrors().size(), c.error ? 1 : 0);
         EXPECT_EQ(dir.Read("ringlova.pos"), c.file);  // reading never rewrites it

@@ -5,6 +5,7 @@
 
 #include "core/media_player.h"
 #include "settings/settings_files.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/temp_dir.h"
 #include "ui/add_entry_dialog.h"
 #include "ui/change_entry_dialog.h"
@@ -92,7 +93,8 @@ protected:
     static constexpr StartControls kNotListening{true, true, false, true, true};
 
     TempWorkDir dir;
-    RecordingPlayer* player = nullptr;  // owned by the main window
+    FixedClock clock;
+    RecordingPlayer player;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
     std::unique_ptr<TForm7> form7;

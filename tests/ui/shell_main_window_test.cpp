@@ -4,6 +4,7 @@
 #include "ui/main_window.h"
 
 #include "serial/comm32.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/shell_fakes.h"
 #include "tests/ui/shell_pty.h"
@@ -57,7 +58,7 @@ protected:
         Held().Main.PortDigit = "2";
         Held().Main.InitString = "AT#CID=4";
         Held().Main.SearchString = "NMBR =";
-        form = std::make_unique<TForm2>(std::make_unique<test::SilentPlayer>());
+        form = std::make_unique<TForm2>(clock, player);
         Forms().Form2 = form.get();
     }
     ~MainWindowTest() override {
@@ -89,6 +90,8 @@ protected:
 
     test::TempWorkDir dir;
     MessageBoxSeam::ScopedRecording boxes;
+    test::FixedClock clock;
+    test::SilentPlayer player;
     std::unique_ptr<TForm2> form;
 };
 
@@ -265,6 +268,7 @@ TEST_F(MainWindowTest, ModemCommandsAreTheTextThenOneCarriageReturnAsTwoWrites) 
 
 TEST_F(MainWindowTest, RejectedCallsAreAnsweredAndHungUpOnceAfterTheFirst) {
     dir.Write("namnbas.dat", ":0812345678\r\nNils Nilsson\r\n0100000000~0\r\n");
+    dir.Write("ringlova.ort", "08   Stockholm                 \r\n");
     Held().Ring.ChangeTitle = "1";
     PtyModem modem("COM2");
     form->StartClick();
@@ -279,10 +283,9 @@ TEST_F(MainWindowTest, RejectedCallsAreAnsweredAndHungUpOnceAfterTheFirst) {
     EXPECT_FALSE(form->ignoretimer->Enabled());
     EXPECT_EQ(modem.ReadFor(2500), "");
 
-    const QStringList lines = form->Memo1->toPlainText().split('\n');
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith("0812345678"));
-    EXPECT_TRUE(lines[0].contains("Nils Nilsson"));
+    // Both calls are listed under the entry's name, at the test clock's time.
+    const QString line = QStringLiteral("0812345678   14:05   97-03-21   Nils Nilsson          Stockholm                 ");
+    EXPECT_EQ(form->Memo1->toPlainText().split('\n'), QStringList({line, line}));
     EXPECT_EQ(form->windowTitle(), "Senaste: 0812345678");
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
