@@ -8,6 +8,7 @@
 #include "common/text_file.h"
 #include "core/locality.h"
 #include "namebase/name_base_file.h"
+#include "tests/support/name_base_entry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,13 +36,12 @@ std::string NumberOf(int i) {
 }
 
 void WriteNameBase() {
-    LineWriter out;
+    std::string bytes;
     for (int i = 0; i < kEntries; ++i) {
-        out.Line(":" + NumberOf(i));
-        out.Line("Namn nummer " + std::to_string(i) + " \xE5\xE4\xF6");
-        out.Line(i % 10 == 0 ? "0100000000~0" : "0000000000~0");
+        bytes += test::Entry(NumberOf(i), "Namn nummer " + std::to_string(i) + " \xE5\xE4\xF6",
+                             i % 10 == 0 ? test::kIgnored : test::kOff);
     }
-    ReplaceFile(kNameBaseFile, out.Bytes(), kNameBaseTemp);
+    ReplaceFile(kNameBaseFile, bytes, kNameBaseTemp);
 }
 
 void WriteAreaCodes() {

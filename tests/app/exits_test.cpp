@@ -2,9 +2,9 @@
 // what a position that cannot be saved does to them.
 #include "app/program.h"
 
+#include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/temp_dir.h"
-#include "tests/ui/shell_fakes.h"
 #include "ui/exit_confirmation.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
@@ -69,7 +69,7 @@ protected:
     test::TempWorkDir dir;
     MessageBoxSeam::ScopedRecording boxes;
     test::FixedClock clock;
-    test::SilentPlayer player;
+    test::FakeMediaPlayer player;
     std::unique_ptr<Program> program;
     int ended = 0;
     bool asked = false;

@@ -1,9 +1,9 @@
 // The main window's menu and tray menu items reach the windows they open.
 #include "app/program.h"
 
+#include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/temp_dir.h"
-#include "tests/ui/shell_fakes.h"
 #include "ui/about_window.h"
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
@@ -28,7 +28,7 @@ protected:
     test::TempWorkDir dir;
     MessageBoxSeam::ScopedRecording boxes;
     test::FixedClock clock;
-    test::SilentPlayer player;
+    test::FakeMediaPlayer player;
     Program program{clock, player};
 };
 

@@ -130,9 +130,9 @@ TEST_F(EntryDialogTest, AddShowsEveryComplaintThatHoldsAndWritesNothing) {
 TEST_F(EntryDialogTest, AddWritesTheEntryAndRefillsTheWindow) {
     struct Case {
         bool ignore;
-        const char* settings;
+        std::string settings;
     };
-    for (const Case& c : {Case{false, "0000000000~0"}, Case{true, "0100000000~0"}}) {
+    for (const Case& c : {Case{false, kOff}, Case{true, kIgnored}}) {
         WriteBase(Entry("0811", "Anna"));
         Open();
         form13.CheckBox2->setChecked(c.ignore);
@@ -184,7 +184,7 @@ TEST_F(EntryDialogTest, CancelWritesNothingAndRestoresTheWindow) {
 }
 
 TEST_F(EntryDialogTest, ChangeOpensWithTheShownEntryAndItsIgnoreFlag) {
-    WriteBase(Entry("0811", "Anna", "0100000000~0") + Entry("0822", "Bertil"));
+    WriteBase(Entry("0811", "Anna", kIgnored) + Entry("0822", "Bertil"));
     struct Case {
         QString name;
         QString number;
@@ -209,17 +209,17 @@ TEST_F(EntryDialogTest, ChangeOpensWithTheShownEntryAndItsIgnoreFlag) {
 }
 
 TEST_F(EntryDialogTest, AnEntryGoneSincePickedOpensTheChangeDialogUnticked) {
-    WriteBase(Entry("0811", "Anna", "0100000000~0"));
+    WriteBase(Entry("0811", "Anna", kIgnored));
     Open();
     PickName("Anna");
-    WriteBase(Entry("0822", "Bertil", "0100000000~0"));  // another program rewrote the file
+    WriteBase(Entry("0822", "Bertil", kIgnored));  // another program rewrote the file
     form14.CheckBox2->setChecked(true);
     ScopedRunner runner([&](QDialog&) { EXPECT_FALSE(form14.CheckBox2->isChecked()); });
     form3.andra->click();
 }
 
 TEST_F(EntryDialogTest, ChangeWithoutEditsMovesTheEntryToTheEnd) {
-    WriteBase(Entry("0811", "Anna-Lena") + Entry("0822", "Bertil") + Entry("0811", "Anna", "0100000000~0"));
+    WriteBase(Entry("0811", "Anna-Lena") + Entry("0822", "Bertil") + Entry("0811", "Anna", kIgnored));
     Change("Anna", [](TForm14& dialog) { dialog.ok->click(); });
 
     // Both entries with the old number go; the settings line has eleven characters.

@@ -3,11 +3,14 @@
 // rejected call through the serial line and the pipeline.
 #include "ui/main_window.h"
 
+#include "namebase/name_base_file.h"
 #include "serial/comm32.h"
+#include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/name_base_entry.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
-#include "tests/ui/shell_fakes.h"
-#include "tests/ui/shell_pty.h"
 #include "ui/dialog_start_controls.h"
 #include "ui/forms.h"
 #include "ui/lamp.h"
@@ -26,12 +29,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 
 namespace ringlova {
 namespace {
 
-using test::PtyModem;
+using namespace std::chrono_literals;
 
 // What the user can see and reach of the start controls.
 struct Controls {
@@ -91,7 +95,7 @@ protected:
     test::TempWorkDir dir;
     MessageBoxSeam::ScopedRecording boxes;
     test::FixedClock clock;
-    test::SilentPlayer player;
+    test::FakeMediaPlayer player;
     std::unique_ptr<TForm2> form;
 };
 
@@ -150,26 +154,26 @@ TEST_F(MainWindowTest, MenusHaveTheirCaptionsAccessKeysAndStatesInOrder) {
 }
 
 TEST_F(MainWindowTest, StartSendsTheInitStringOnTheConfiguredPortAndStopSendsNothing) {
-    PtyModem modem("COM3");
+    test::PtyPair modem("COM3", test::RunEvents);
     Held().Main.PortDigit = "3";
     form->Start->trigger();
-    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
     EXPECT_EQ(form->Modem->CommPort(), "COM3");
     EXPECT_EQ(State(), kListening);
     EXPECT_TRUE(form->Listening());
 
     form->Initialisera->trigger();
-    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
     EXPECT_TRUE(form->Modem->IsOpen());
     EXPECT_EQ(State(), kListening);
 
     form->Stop->trigger();
     EXPECT_EQ(State(), kNotListening);
     EXPECT_FALSE(form->Modem->IsOpen());
-    EXPECT_EQ(modem.ReadFor(300), "");
+    EXPECT_EQ(modem.ReceiveUntilQuiet(300ms), "");
 
     form->Start1->trigger();  // the tray menu's start behaves alike
-    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
     EXPECT_EQ(State(), kListening);
     form->Stop1->trigger();
     EXPECT_EQ(State(), kNotListening);
@@ -177,14 +181,14 @@ TEST_F(MainWindowTest, StartSendsTheInitStringOnTheConfiguredPortAndStopSendsNot
 }
 
 TEST_F(MainWindowTest, LampsStartAndStopLikeTheMenuItems) {
-    PtyModem modem("COM2");
+    test::PtyPair modem("COM2", test::RunEvents);
     ShowWindow();
     QTest::mouseClick(form->Lightoff, Qt::LeftButton);
-    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
     EXPECT_EQ(State(), kListening);
     QTest::mouseClick(form->Lighton, Qt::LeftButton);
     EXPECT_EQ(State(), kNotListening);
-    EXPECT_EQ(modem.ReadFor(300), "");
+    EXPECT_EQ(modem.ReceiveUntilQuiet(300ms), "");
 }
 
 TEST_F(MainWindowTest, AFailedStartIsShownAndLeavesTheWindowNotListening) {
@@ -211,7 +215,7 @@ TEST_F(MainWindowTest, AFailedStartIsShownAndLeavesTheWindowNotListening) {
 }
 
 TEST_F(MainWindowTest, AStartThatReturnsFalseIsNotListening) {
-    PtyModem modem("COM2");
+    test::PtyPair modem("COM2", test::RunEvents);
     // Room for the port only: the component opens it, cannot make its close
     // event, closes the port again and returns false.
     const int spare = ::open("/dev/null", O_RDONLY);
@@ -226,11 +230,11 @@ TEST_F(MainWindowTest, AStartThatReturnsFalseIsNotListening) {
 
     EXPECT_FALSE(form->Modem->IsOpen());
     EXPECT_EQ(State(), kNotListening);
-    EXPECT_EQ(modem.ReadFor(300), "");
+    EXPECT_EQ(modem.ReceiveUntilQuiet(300ms), "");
 }
 
 TEST_F(MainWindowTest, WhileASettingsDialogIsOpenNothingStartsListening) {
-    PtyModem modem("COM2");
+    test::PtyPair modem("COM2", test::RunEvents);
     ShowWindow();
     Held().SettingsDialogOpen = true;
     DisableStartControls();
@@ -238,24 +242,24 @@ TEST_F(MainWindowTest, WhileASettingsDialogIsOpenNothingStartsListening) {
 
     form->Start1->trigger();
     QTest::mouseClick(form->Lightoff, Qt::LeftButton);
-    EXPECT_EQ(modem.ReadFor(300), "");
+    EXPECT_EQ(modem.ReceiveUntilQuiet(300ms), "");
     EXPECT_EQ(State(), kDialogOpen);
 
     Held().SettingsDialogOpen = false;
     RestoreStartControlsWhenNoDialogOpen();
     EXPECT_EQ(State(), kNotListening);
     QTest::mouseClick(form->Lightoff, Qt::LeftButton);
-    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
     EXPECT_EQ(State(), kListening);
 }
 
 TEST_F(MainWindowTest, ModemCommandsAreTheTextThenOneCarriageReturnAsTwoWrites) {
-    PtyModem modem("COM2");
+    test::PtyPair modem("COM2", test::RunEvents);
     form->Modem->SetCommsLogFileName("comms.log");  // one line for every block written
     form->StartClick();
-    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
     form->SendModemCommand("ATA");
-    EXPECT_EQ(modem.WaitFor("\r"), "ATA\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "ATA\r");
     form->StopClick();
 
     const std::string log = dir.Read("comms.log");
@@ -267,21 +271,21 @@ TEST_F(MainWindowTest, ModemCommandsAreTheTextThenOneCarriageReturnAsTwoWrites) 
 }
 
 TEST_F(MainWindowTest, RejectedCallsAreAnsweredAndHungUpOnceAfterTheFirst) {
-    dir.Write("namnbas.dat", ":0812345678\r\nNils Nilsson\r\n0100000000~0\r\n");
+    dir.Write(kNameBaseFile, test::Entry("0812345678", "Nils Nilsson", test::kIgnored));
     dir.Write("ringlova.ort", "08   Stockholm                 \r\n");
     Held().Ring.ChangeTitle = "1";
-    PtyModem modem("COM2");
+    test::PtyPair modem("COM2", test::RunEvents);
     form->StartClick();
-    modem.WaitFor("\r");
+    modem.ReceiveUntil("\r");
 
     modem.Send("RING\r\nNMBR = 0812345678\r\n");
-    EXPECT_EQ(modem.WaitFor("ATA\r"), "ATA\r");
+    EXPECT_EQ(modem.ReceiveUntil("ATA\r"), "ATA\r");
     EXPECT_TRUE(form->ignoretimer->Enabled());
     modem.Send("RING\r\nNMBR = 0812345678\r\n");
     // The second answer comes before the one hang-up, which is not put off.
-    EXPECT_EQ(modem.WaitFor("ATH\r"), "ATA\rATH\r");
+    EXPECT_EQ(modem.ReceiveUntil("ATH\r"), "ATA\rATH\r");
     EXPECT_FALSE(form->ignoretimer->Enabled());
-    EXPECT_EQ(modem.ReadFor(2500), "");
+    EXPECT_EQ(modem.ReceiveUntilQuiet(2500ms), "");
 
     // Both calls are listed under the entry's name, at the test clock's time.
     const QString line = QStringLiteral("0812345678   14:05   97-03-21   Nils Nilsson          Stockholm                 ");
@@ -291,14 +295,14 @@ TEST_F(MainWindowTest, RejectedCallsAreAnsweredAndHungUpOnceAfterTheFirst) {
 }
 
 TEST_F(MainWindowTest, AHangUpAfterStoppingSendsNothingAndTheTimerStillStops) {
-    PtyModem modem("COM2");
+    test::PtyPair modem("COM2", test::RunEvents);
     form->StartClick();
-    modem.WaitFor("\r");
+    modem.ReceiveUntil("\r");
     form->EnableIgnoreTimer();
     form->StopClick();
     form->ignoretimerTimer();
     EXPECT_FALSE(form->ignoretimer->Enabled());
-    EXPECT_EQ(modem.ReadFor(300), "");
+    EXPECT_EQ(modem.ReceiveUntilQuiet(300ms), "");
 }
 
 }  // namespace

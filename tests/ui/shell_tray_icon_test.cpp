@@ -3,8 +3,8 @@
 // a notification area (the windows then stay on the task bar).
 #include "ui/tray_icon.h"
 
+#include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
-#include "tests/ui/shell_fakes.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
 
@@ -78,7 +78,7 @@ protected:
 
     ShellAvailable shell_;
     test::FixedClock clock;
-    test::SilentPlayer player;
+    test::FakeMediaPlayer player;
     std::unique_ptr<TForm2> form;
     QWidget other;
 };
