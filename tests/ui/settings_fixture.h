@@ -67,8 +67,10 @@ protected:
         }
     };
     StartControls Controls() const;
-    static constexpr StartControls kAllDisabled{false, false, false, false, false};
-    static constexpr StartControls kNotListening{true, true, false, true, true};
+    static constexpr StartControls kAllDisabled{
+        .startStopp = false, .start1 = false, .stop1 = false, .lighton = false, .lightoff = false};
+    static constexpr StartControls kNotListening{
+        .startStopp = true, .start1 = true, .stop1 = false, .lighton = true, .lightoff = true};
 
     TempWorkDir dir;
     FixedClock clock;

@@ -39,8 +39,10 @@ using namespace std::chrono_literals;
 
 // What the user can see and reach of the start controls.
 struct Controls {
-    bool start, stop, initialisera, startStopp, installningar, start1, stop1;
-    bool lightoffShown, lightoffClickable, lightonShown, lightonClickable;
+    bool start, stop, initialisera;  // "Start/Sto&pp" > "&Start", "Sto&p", "Initialisera &modemet"
+    bool startStopp, installningar;  // the "Start/Sto&pp" and "&Inställningar" menus
+    bool start1, stop1;              // the tray menu's "&Start" and "Sto&p"
+    bool lightoffShown, lightoffClickable, lightonShown, lightonClickable;  // the red and green lamps
     bool operator==(const Controls&) const = default;
 };
 
@@ -51,9 +53,21 @@ std::ostream& operator<<(std::ostream& out, const Controls& c) {
                << c.lightonClickable;
 }
 
-constexpr Controls kNotListening{true, false, false, true, true, true, false, true, true, false, true};
-constexpr Controls kListening{false, true, true, true, false, false, true, false, true, true, true};
-constexpr Controls kDialogOpen{true, false, false, false, true, false, false, true, false, false, false};
+constexpr Controls kNotListening{
+    .start = true, .stop = false, .initialisera = false,
+    .startStopp = true, .installningar = true,
+    .start1 = true, .stop1 = false,
+    .lightoffShown = true, .lightoffClickable = true, .lightonShown = false, .lightonClickable = true};
+constexpr Controls kListening{
+    .start = false, .stop = true, .initialisera = true,
+    .startStopp = true, .installningar = false,
+    .start1 = false, .stop1 = true,
+    .lightoffShown = false, .lightoffClickable = true, .lightonShown = true, .lightonClickable = true};
+constexpr Controls kDialogOpen{
+    .start = true, .stop = false, .initialisera = false,
+    .startStopp = false, .installningar = true,
+    .start1 = false, .stop1 = false,
+    .lightoffShown = true, .lightoffClickable = false, .lightonShown = false, .lightonClickable = false};
 
 class MainWindowTest : public ::testing::Test {
 protected:
