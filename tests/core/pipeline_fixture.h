@@ -11,6 +11,7 @@
 #include "core/locality.h"
 #include "core/number_announcer.h"
 #include "namebase/name_base_file.h"
+#include "tests/core/area_code_line.h"
 #include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/name_base_entry.h"
@@ -42,15 +43,6 @@ public:
 private:
     Journal& journal_;
 };
-
-// An area-code line as the table holds it.
-inline std::string AreaCode(const std::string& code, const std::string& locality) {
-    std::string line = code;
-    line.resize(5, ' ');
-    std::string name = locality;
-    name.resize(26, ' ');
-    return line + name + "\r\n";
-}
 
 class PipelineTest : public ::testing::Test {
 protected:
