@@ -17,7 +17,9 @@ namespace {
 
 using test::AreaCode;
 using test::Entry;
+using test::FixedClock;
 using test::Journal;
+using test::kIgnored;
 using test::PipelineTest;
 
 struct Call {
@@ -62,8 +64,8 @@ std::string Ringing(std::initializer_list<std::string> lines) { return kRing + B
 class CallerIdForms : public PipelineTest, public ::testing::WithParamInterface<FormCase> {
 protected:
     CallerIdForms() {
-        dir.Write(kNameBaseFile, Entry("0812345678", "Nils Nilsson", false) + Entry("0701234567", "S\xE4ljare", true) +
-                                     Entry("004989123456", "Moster Ilse", false));
+        dir.Write(kNameBaseFile, Entry("0812345678", "Nils Nilsson") + Entry("0701234567", "S\xE4ljare", kIgnored) +
+                                     Entry("004989123456", "Moster Ilse"));
         dir.Write(kAreaCodeFile, AreaCode("08", "Stockholm") + AreaCode("031", "G\xF6teborg") +
                                      AreaCode("070", "Mobiltelefon") + AreaCode("00", "Utlandet"));
         ring.IgnoreProtected = "1";
@@ -158,18 +160,21 @@ const FormCase kForms[] = {
 INSTANTIATE_TEST_SUITE_P(Blocks, CallerIdForms, ::testing::ValuesIn(kForms));
 
 TEST_F(PipelineTest, AnInternationalNumberIsTheNationalOneEverywhere) {
-    dir.Write(kNameBaseFile, Entry("0812345678", "Nils Nilsson", true));
-    Block("NMBR = +46812345678\r\n");
-    const Journal international = Steps();
-    const std::string internationalLog = dir.Read(kCallLogFile);
-
-    journal.clear();
-    clock.next = {1997, 3, 21, 14, 5, 0};
-    dir.Write(kCallLogFile, "");
-    Block("NMBR = 0812345678\r\n");
+    dir.Write(kNameBaseFile, Entry("0812345678", "Nils Nilsson", kIgnored));
+    // What one block does to the window side, the sound and the log.
+    auto run = [&](const std::string& block) {
+        journal.clear();
+        dir.Write(kCallLogFile, "");
+        FixedClock fixed;
+        CallPipeline fresh {main, ring, surroundings, announcer, fixed};
+        fresh.HandleBlock(block.data(), static_cast<std::uint16_t>(block.size()));
+        return std::pair{Steps(), dir.Read(kCallLogFile)};
+    };
+    const auto international = run("NMBR = +46812345678\r\n");
     // Name base, answer, pop-up, title, locality, call line, digits, log.
-    EXPECT_EQ(international, Steps());
-    EXPECT_EQ(internationalLog, dir.Read(kCallLogFile));
+    EXPECT_EQ(international, run("NMBR = 0812345678\r\n"));
+    ASSERT_FALSE(international.first.empty());
+    EXPECT_EQ(international.first.front(), "modem ATA");
     EXPECT_EQ(Only("play ").front(), "play 0.wav");
 }
 
