@@ -1,6 +1,6 @@
 #pragma once
 // A media player that records every operation as text ("file 0.wav", "open",
-// "wait", "play"), fails Open for the files it is told are missing and returns
+// "wait", "play", "pause 200 ms"), fails Open for the files it is told are missing and returns
 // a chosen code from Play for the files it is told will not play.
 
 #include "core/media_player.h"
@@ -38,6 +38,9 @@ public:
         if (onPlay) onPlay(wait_ ? fileName_ : fileName_ + " (bg)");
         wait_ = false;
         return unplayable.count(fileName_) ? 1 : 0;
+    }
+    void Pause(std::chrono::milliseconds length) override {
+        calls.push_back("pause " + std::to_string(length.count()) + " ms");
     }
 
     // The files played, in order, with "(bg)" after one played without waiting.
