@@ -10,8 +10,8 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   # tests: a sound server, a display, a notification area, a pseudo-terminal relay, sounds
   pulseaudio pulseaudio-utils xvfb xauth trayer xdotool imagemagick socat sox
-  # the demo's spoken digits
-  espeak-ng
+  # the shipped data: the area-code table and the spoken digits
+  python3 python3-phonenumbers espeak-ng sox
 )
 
 missing=()
