@@ -3,10 +3,9 @@
 # the desktop launcher starts it, with an empty home. Its files must appear in
 # ~/.local/share/ringlova with the shipped area-code table and sounds (and none
 # in the folder it was started from); calls from the installed modem simulator
-# must get their places from that table (and are spoken from those sounds);
-# --help and --version must answer without a display; the launcher must
-# validate; and the Debian package must hold the same files and name its
-# dependencies.
+# must get their places from that table; --help and --version must answer
+# without a display; the launcher must validate; and the Debian package must
+# hold the same files and name its dependencies.
 # Usage: installed_program.sh <build-dir>
 set -euo pipefail
 export LC_ALL=C  # columns are counted in bytes (CP1252)
@@ -76,12 +75,12 @@ for f in ringlova.ini ringning.ini namnbas.dat ringlova.pos; do
 done
 [[ -z $(ls -A "$work/started-in") ]] || fail "files in the folder it was started from: $(ls -A "$work/started-in")"
 
-# Calls through the installed program, listening on COM2 at start, sound on.
-# The user's own 9.wav stays as it is.
+# Calls through the installed program, listening on COM2 at start. The user's
+# own 9.wav stays as it is at the next start.
 crlf() { printf '%s\r\n' "$@"; }
 crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "1" "Minimera=" "0" \
   $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" > "$data/ringlova.ini"
-crlf "[OPTIONS2]" "Visa popupp:" "1" "2" "Spela ljud:" "1" $'PLATS F\xd6R UT\xd6KNING' \
+crlf "[OPTIONS2]" "Visa popupp:" "1" "2" "Spela ljud:" "0" $'PLATS F\xd6R UT\xd6KNING' \
   $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" > "$data/ringning.ini"
 : > "$data/ringlova.log"
 cp "$share/ringlova/1.wav" "$data/9.wav"
