@@ -1,11 +1,14 @@
 // Ringlova: the program entry. Answers --help and --version before anything
 // needs a display, builds the application, moves into the folder the program
-// works in, creates the windows and runs the event loop until one of the exits
-// ends it.
+// works in, makes the real parts the windows use (the system's clock, the
+// sound server's player), creates the windows and runs the event loop until
+// one of the exits ends it.
 #include "app/command_line.h"
 #include "app/desktop_start.h"
 #include "app/program.h"
 #include "app/session_end.h"
+#include "core/clock.h"
+#include "sound/pulse_media_player.h"
 #include "ui/error_handler.h"
 #include "ui/main_window.h"
 #include "ui/program_icon.h"
@@ -29,7 +32,9 @@ int main(int argc, char** argv) {
     ringlova::InstallErrorReporter();
     if (!ringlova::PrepareDataFolder(commandLine)) return 1;
 
-    ringlova::Program program;
+    ringlova::SystemClock clock;
+    ringlova::PulseMediaPlayer player;
+    ringlova::Program program(clock, player);
     ringlova::TForm2& window = program.Main();
     ringlova::SessionEnd sessionEnd([&window] { window.FormCloseQuery(); });
     window.show();
