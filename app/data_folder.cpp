@@ -1,11 +1,13 @@
 #include "app/data_folder.h"
 
 #include "common/io_error.h"
+#include "common/text_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -23,6 +25,29 @@ std::string HomeFolder() {
     return user && user->pw_dir ? user->pw_dir : "";
 }
 
+// Writes all the bytes; returns 0 or the errno of the write that failed.
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+// Puts the temporary copy in place: over an empty file, or where there is none
+// (link never replaces; where the file system has no hard links, as on a FAT
+// memory stick, rename where the name is still free). Returns 0 or an errno.
+int Place(const std::string& temp, const std::string& name, bool replaceEmpty) {
+    if (replaceEmpty) return ::rename(temp.c_str(), name.c_str()) == 0 ? 0 : errno;
+    if (::link(temp.c_str(), name.c_str()) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0) return EEXIST;
+    return ::rename(temp.c_str(), name.c_str()) == 0 ? 0 : errno;
+}
+
 // Copies one default in under its name: through a temporary file in the same
 // folder, so a copy cut short never leaves a half file under the real name.
 // Returns false when the user's own file is there.
@@ -36,20 +61,18 @@ bool CopyIfMissing(const fs::path& source, const std::string& name) {
         ThrowIoError("kan inte l\xE4sa", name, errno);
     }
 
+    const std::string bytes = ReadFile(source.string());
     std::string temp = "." + name + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) ThrowIoError("kan inte skapa", name, errno);
-    ::close(fd);
-    std::error_code ec;
-    fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::permissions(temp, fs::status(source).permissions() & fs::perms::all, ec);
-    int err = ec.value();
+    int err = WriteAll(fd, bytes);
+    if (err == 0 && ::fchmod(fd, 0644) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
     bool copied = false;
-    if (!ec) {
-        // link() never replaces: a file of that name made meanwhile wins.
-        const int rc = replaceEmpty ? ::rename(temp.c_str(), name.c_str()) : ::link(temp.c_str(), name.c_str());
-        copied = rc == 0;
-        err = rc == 0 || errno == EEXIST ? 0 : errno;
+    if (err == 0) {
+        err = Place(temp, name, replaceEmpty);
+        copied = err == 0;
+        if (err == EEXIST) err = 0;  // a file of that name made meanwhile wins
     }
     ::unlink(temp.c_str());
     if (err != 0) ThrowIoError("kan inte skriva", name, err);

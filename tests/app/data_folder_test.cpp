@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -160,6 +162,41 @@ TEST(DataFolderTest, DefaultsFillOnlyTheGapsAndNeverReplaceTheUsersFiles) {
 
     // A second start copies nothing.
     EXPECT_TRUE(CopyMissingDefaults(defaults).empty());
+}
+
+TEST(DataFolderTest, ACopyCutShortLeavesNoHalfFileAndTheOthersAreCopied) {
+    test::TempWorkDir dir;
+    const fs::path defaults = dir.path() / "defaults";
+    fs::create_directory(defaults);
+    dir.Write("defaults/0.wav", "small");
+    dir.Write("defaults/1.wav", std::string(100000, 'x'));
+    dir.Write("defaults/ringlova.ort", "small");
+    fs::create_directory(dir.path() / "work");
+    fs::current_path(dir.path() / "work");
+
+    // A file may grow to 50 kB only: the disk is full for 1.wav.
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 50000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    try {
+        CopyMissingDefaults(defaults);
+    } catch (const IoError& e) {
+        error = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(error, "kan inte skriva 1.wav: File too large");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"0.wav", "ringlova.ort"}));
+    // The next start, with room again, fills the gap.
+    EXPECT_EQ(CopyMissingDefaults(defaults), (std::vector<std::string>{"1.wav"}));
 }
 
 }  // namespace
