@@ -63,6 +63,9 @@ std::string_view WithoutLineEnd(std::string_view line) {
 }  // namespace
 
 void CallLogIndex::LineStarts::Push(std::uint64_t offset) {
+    // Grown by a quarter, not doubled: a million-line log gains its calls
+    // without the index jumping to room for two million.
+    if (low_.size() == low_.capacity()) low_.reserve(low_.capacity() + low_.capacity() / 4 + 1024);
     while ((offset >> 32) > wraps_.size()) wraps_.push_back(low_.size());
     low_.push_back(static_cast<std::uint32_t>(offset));
 }

@@ -117,8 +117,12 @@ void TForm7::RefreshViewer() {
     firstLineEmpty_ = index_.FirstLineEmpty();
     Memo2->ReturnToFirstRow();
     if (!firstLineEmpty_) tabort->setEnabled(true);
-    setWindowTitle(firstLineEmpty_ ? QStringLiteral("Ringlova Loggfil. Antal loggningar: 0 st")
-                                   : QStringLiteral("Ringlova Loggfil. Antal loggningar: %1 st").arg(count_));
+    // Composed only when the count changed: this runs for every received byte.
+    const int captionCount = firstLineEmpty_ ? 0 : count_;
+    if (captionCount != captionCount_) {
+        setWindowTitle(QStringLiteral("Ringlova Loggfil. Antal loggningar: %1 st").arg(captionCount));
+        captionCount_ = captionCount;
+    }
 }
 
 void TForm7::FormActivate() { RefreshViewer(); }

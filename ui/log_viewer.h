@@ -80,6 +80,7 @@ private:
     std::future<CallLogIndex> prepared_;
     int count_ = 0;
     bool firstLineEmpty_ = true;
+    int captionCount_ = -1;  // the count the caption shows; -1: the caption of creation
     TActivationRefresh activation_;
 };
 
