@@ -48,7 +48,8 @@ std::optional<FileStamp> StampOfDescriptor(int fd) {
     return StampOf(st);
 }
 
-FileWatch::FileWatch(std::string path) : path_(std::move(path)) {}
+FileWatch::FileWatch(std::string path, Notification notification)
+    : path_(std::move(path)), notification_(notification == Notification::Kernel) {}
 
 FileWatch::~FileWatch() {
     if (notify_ >= 0) ::close(notify_);
@@ -56,6 +57,7 @@ FileWatch::~FileWatch() {
 
 FileWatch::FileWatch(FileWatch&& other) noexcept
     : path_(std::move(other.path_)),
+      notification_(other.notification_),
       notify_(std::exchange(other.notify_, -1)),
       watch_(std::exchange(other.watch_, -1)),
       noticed_(other.noticed_),
@@ -68,6 +70,7 @@ FileWatch& FileWatch::operator=(FileWatch&& other) noexcept {
     if (this != &other) {
         if (notify_ >= 0) ::close(notify_);
         path_ = std::move(other.path_);
+        notification_ = other.notification_;
         notify_ = std::exchange(other.notify_, -1);
         watch_ = std::exchange(other.watch_, -1);
         noticed_ = other.noticed_;
@@ -81,7 +84,7 @@ FileWatch& FileWatch::operator=(FileWatch&& other) noexcept {
 
 void FileWatch::Arm() {
     armedAt_ = FileClockNow();
-    if (notify_ < 0) notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notify_ < 0 && notification_) notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (notify_ >= 0) {
         Drain();
         const int previous = watch_;

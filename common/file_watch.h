@@ -44,7 +44,10 @@ std::optional<FileStamp> StampOfDescriptor(int fd);
 
 class FileWatch {
 public:
-    explicit FileWatch(std::string path);
+    // Without: the stamp alone, as when the system gives no notification.
+    enum class Notification { Kernel, Without };
+
+    explicit FileWatch(std::string path, Notification notification = Notification::Kernel);
     ~FileWatch();
     FileWatch(const FileWatch&) = delete;
     FileWatch& operator=(const FileWatch&) = delete;
@@ -76,6 +79,7 @@ private:
     void Drain();
 
     std::string path_;
+    bool notification_ = true;
     int notify_ = -1;  // inotify instance, -1 when the system gives none
     int watch_ = -1;   // the watch on the file, -1 when none is set
     bool noticed_ = false;
