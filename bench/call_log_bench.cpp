@@ -449,7 +449,8 @@ int Main(const char* self) {
     ReportFigure("first call after start, extra delay to ATA, 1000000-line log", extraLarge, "ms");
     ReportGoal("first call after start, extra delay, 1000000-line log / empty log", extraLarge / extraEmpty, "x", 1.2);
     ReportFigure("  of which serial delivery to the main thread, empty log", Median(empty.firstCallDelivery), "ms");
-    ReportFigure("  of which serial delivery to the main thread, 1000000-line log", Median(large.firstCallDelivery), "ms");
+    ReportFigure("  of which serial delivery to the main thread, 1000000-line log", Median(large.firstCallDelivery),
+                 "ms");
     ReportFigure("  of which main thread to ATA on the line, empty log", Median(empty.firstCallToAnswer), "ms");
     ReportFigure("  of which main thread to ATA on the line, 1000000-line log", Median(large.firstCallToAnswer), "ms");
     ReportFigure("first call after start, main-thread work, empty log", Median(empty.firstCallWork), "ms");
@@ -502,7 +503,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     try {
-        if (argc == 4 && std::string(argv[1]) == "--opening") return ringlova::MeasureOpening(argv[2], std::atoi(argv[3]));
+        if (argc == 4 && std::string(argv[1]) == "--opening") {
+            return ringlova::MeasureOpening(argv[2], std::atoi(argv[3]));
+        }
         return ringlova::Main(argv[0]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "call_log_bench: %s\n", e.what());

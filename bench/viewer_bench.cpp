@@ -162,9 +162,12 @@ void BM_BlockWithoutCall(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBlock));
 }
 
+// Arguments: lines already in ringlova.log.
 BENCHMARK(BM_FirstLoad)->ArgName("log_lines")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Call)->ArgName("log_lines")->Arg(0)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_BlockWithoutCall)->ArgName("log_lines")->Arg(0)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Call)->ArgName("log_lines")->Arg(0)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_BlockWithoutCall)->ArgName("log_lines")->Arg(0)->Arg(1000000)->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // Prints the runs as usual and keeps each one's real time for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {

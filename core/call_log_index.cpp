@@ -196,7 +196,8 @@ std::vector<std::string> CallLogIndex::ReadLines(std::size_t first, std::size_t 
             lines.emplace_back();
             continue;
         }
-        const std::string_view line(bytes.data() + start, static_cast<std::size_t>(std::min<std::uint64_t>(end, bytes.size()) - start));
+        const std::string_view line(bytes.data() + start,
+                                    static_cast<std::size_t>(std::min<std::uint64_t>(end, bytes.size()) - start));
         lines.emplace_back(WithoutLineEnd(line));
     }
     return lines;

@@ -265,7 +265,9 @@ void TLogListView::paintEvent(QPaintEvent* event) {
 QString TLogListView::SelectedText() const {
     if (!model() || !selectionModel()) return {};
     std::vector<std::pair<int, int>> ranges;
-    for (const QItemSelectionRange& range : selectionModel()->selection()) ranges.emplace_back(range.top(), range.bottom());
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        ranges.emplace_back(range.top(), range.bottom());
+    }
     std::sort(ranges.begin(), ranges.end());
     QString text;
     int next = 0;  // ranges may overlap: every row once

@@ -2,13 +2,10 @@
 // notification, and with the stamp alone (no notification left for the user).
 #include "common/file_watch.h"
 
+#include "tests/support/file_edits.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <ostream>
@@ -35,19 +32,6 @@ protected:
         watch_.Read(*stamp);
     }
 
-    // The same number of bytes written over the start, the modification time
-    // put back: what a clock that has not ticked since the read shows.
-    void OverwriteKeepingTheTime(const std::string& bytes) {
-        struct stat before {};
-        ASSERT_EQ(::stat(kFile, &before), 0);
-        const int fd = ::open(kFile, O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-        const timespec times[2] = {before.st_atim, before.st_mtim};
-        ASSERT_EQ(::futimens(fd, times), 0);
-        ::close(fd);
-    }
-
     test::TempWorkDir dir_;
     FileWatch watch_{kFile, GetParam()};
 };
@@ -55,7 +39,7 @@ protected:
 TEST_P(FileWatchTest, ASameSizeEditRightAfterTheReadIsSeen) {
     dir_.Write(kFile, "one\r\n");
     ReadFile();
-    OverwriteKeepingTheTime("two\r\n");
+    test::OverwriteKeepingTheTime(kFile, "two\r\n");
     EXPECT_TRUE(watch_.MayHaveChanged());
     EXPECT_TRUE(watch_.MayHaveChanged());  // until read again
 }

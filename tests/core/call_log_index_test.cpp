@@ -7,11 +7,11 @@
 #include "common/io_error.h"
 #include "common/text_file.h"
 #include "core/call_log_file.h"
+#include "tests/support/file_edits.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -60,9 +60,7 @@ TEST_F(CallLogIndexTest, ARewriteThatAlsoGrewIsReadAfresh) {
     dir_.Write(kCallLogFile, "A" + kLine + "\r\n");
     index_.Update();
     const std::string longer = "B" + kLine + "\r\n" + kLine + "\r\n";
-    const int fd = ::open(kCallLogFile, O_WRONLY | O_TRUNC);
-    ASSERT_EQ(::write(fd, longer.data(), longer.size()), static_cast<ssize_t>(longer.size()));
-    ::close(fd);
+    test::WriteInPlace(kCallLogFile, longer);
     EXPECT_EQ(index_.Update(), Change::Reindexed);
     EXPECT_EQ(index_.ReadLines(0, 1), (std::vector<std::string>{"B" + kLine}));
 }

@@ -1,6 +1,7 @@
 // The log viewer over a real ringlova.log in a temporary working directory.
 #include "common/text_file.h"
 #include "core/call_log_file.h"
+#include "tests/support/file_edits.h"
 #include "tests/support/temp_dir.h"
 #include "ui/log_list.h"
 #include "ui/log_viewer.h"
@@ -16,10 +17,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -127,32 +124,11 @@ TEST_F(LogViewerTest, AMissingLogIsCreatedEmptyAndTaBortKeepsItsState) {
 
 // Ways another writer (or the program itself) changes the log between two
 // refreshes, each seen by the next refresh however soon it comes.
-void WriteInPlace(const std::string& bytes) {  // truncated and written again: the same file
-    const int fd = ::open(kCallLogFile, O_WRONLY | O_TRUNC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-}
-
 void RenameOver(const std::string& bytes) {  // a new file put in its place
     {
         std::ofstream("other.log", std::ios::binary) << bytes;
     }
     std::filesystem::rename("other.log", kCallLogFile);
-}
-
-// Bytes overwritten at the start without a change of size, the modification
-// time then put back: what a file system whose times count whole seconds
-// shows for an edit within the second of the last read.
-void OverwriteKeepingTheTime(const std::string& bytes) {
-    struct stat before {};
-    ASSERT_EQ(::stat(kCallLogFile, &before), 0);
-    const int fd = ::open(kCallLogFile, O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::futimens(fd, times), 0);
-    ::close(fd);
 }
 
 void Append(const std::string& bytes) { AppendToFile(kCallLogFile, bytes); }
@@ -195,38 +171,81 @@ const std::string kEnd = "\r\n";
 INSTANTIATE_TEST_SUITE_P(
     Changes, LogViewerChange,
     ::testing::Values(
-        ChangeCase{"grows", kLine1 + kEnd, [] { AppendLogLine(kLine3); }, {kShown1, kShown3}, Counted(2)},
-        ChangeCase{"grows_from_empty", "",
-                   [] {
-                       AppendLogLine(kLine2);
-                       AppendLogLine(kLine3);
-                   },
-                   {kShown2, kShown3}, Counted(2)},
-        ChangeCase{"last_line_continued", kLine1 + kEnd + "0812", [] { Append("34\r\n"); },
-                   {kShown1, QStringLiteral("081234")}, Counted(2)},
-        ChangeCase{"line_end_split_between_writes", kLine1 + "\r", [] { Append("\n" + kLine2 + kEnd); },
-                   {kShown1, kShown2}, Counted(2)},
-        ChangeCase{"emptied", kLine1 + kEnd + kLine2 + kEnd, [] { ClearLog(); }, {}, kEmptyCaption},
-        ChangeCase{"replaced_shorter_in_place", kLine1 + kEnd + kLine2 + kEnd, [] { WriteInPlace(kLine3 + kEnd); },
-                   {kShown3}, Counted(1)},
-        ChangeCase{"replaced_longer_in_place", kLine1 + kEnd, [] { WriteInPlace(kLine2 + kEnd + kLine3 + kEnd); },
-                   {kShown2, kShown3}, Counted(2)},
-        ChangeCase{"replaced_shorter_by_rename", kLine1 + kEnd + kLine2 + kEnd, [] { RenameOver(kLine3 + kEnd); },
-                   {kShown3}, Counted(1)},
-        ChangeCase{"replaced_longer_by_rename", kLine1 + kEnd, [] { RenameOver(kLine1 + kEnd + kLine3 + kEnd); },
-                   {kShown1, kShown3}, Counted(2)},
-        ChangeCase{"same_size_same_second_in_place", kLine1 + kEnd + kLine2 + kEnd,
-                   [] { OverwriteKeepingTheTime(kLine3); }, {kShown3, kShown2}, Counted(2)},
-        ChangeCase{"end_of_file_byte_appended", kLine1 + kEnd, [] { Append("\x1A" + kLine2 + kEnd); }, {kShown1},
-                   Counted(1)},
-        ChangeCase{"grows_after_end_of_file_byte", kLine1 + kEnd + "\x1A", [] { AppendLogLine(kLine2); }, {kShown1},
-                   Counted(1)},
-        ChangeCase{"cr_only_and_lone_lf_lines", kLine1 + kEnd, [] { Append("one\rtwo\nstill two\r\n\nthree\r"); },
-                   {kShown1, QStringLiteral("one"), QStringLiteral("two still two"), QStringLiteral(" three")},
-                   Counted(4)},
-        ChangeCase{"first_line_emptied_in_place", kLine1 + kEnd + kLine2 + kEnd,
-                   [] { WriteInPlace(kEnd + kLine2 + kEnd); }, {QString(), kShown2}, kEmptyCaption},
-        ChangeCase{"deleted", kLine1 + kEnd, [] { std::filesystem::remove(kCallLogFile); }, {}, kEmptyCaption}),
+        ChangeCase{.what = "grows",
+                   .before = kLine1 + kEnd,
+                   .change = [] { AppendLogLine(kLine3); },
+                   .rows = {kShown1, kShown3},
+                   .caption = Counted(2)},
+        ChangeCase{.what = "grows_from_empty",
+                   .before = "",
+                   .change = [] { AppendLogLine(kLine2); AppendLogLine(kLine3); },
+                   .rows = {kShown2, kShown3},
+                   .caption = Counted(2)},
+        ChangeCase{.what = "last_line_continued",
+                   .before = kLine1 + kEnd + "0812",
+                   .change = [] { Append("34\r\n"); },
+                   .rows = {kShown1, QStringLiteral("081234")},
+                   .caption = Counted(2)},
+        ChangeCase{.what = "line_end_split_between_writes",
+                   .before = kLine1 + "\r",
+                   .change = [] { Append("\n" + kLine2 + kEnd); },
+                   .rows = {kShown1, kShown2},
+                   .caption = Counted(2)},
+        ChangeCase{.what = "emptied",
+                   .before = kLine1 + kEnd + kLine2 + kEnd,
+                   .change = [] { ClearLog(); },
+                   .rows = {},
+                   .caption = kEmptyCaption},
+        ChangeCase{.what = "replaced_shorter_in_place",
+                   .before = kLine1 + kEnd + kLine2 + kEnd,
+                   .change = [] { test::WriteInPlace(kCallLogFile, kLine3 + kEnd); },
+                   .rows = {kShown3},
+                   .caption = Counted(1)},
+        ChangeCase{.what = "replaced_longer_in_place",
+                   .before = kLine1 + kEnd,
+                   .change = [] { test::WriteInPlace(kCallLogFile, kLine2 + kEnd + kLine3 + kEnd); },
+                   .rows = {kShown2, kShown3},
+                   .caption = Counted(2)},
+        ChangeCase{.what = "replaced_shorter_by_rename",
+                   .before = kLine1 + kEnd + kLine2 + kEnd,
+                   .change = [] { RenameOver(kLine3 + kEnd); },
+                   .rows = {kShown3},
+                   .caption = Counted(1)},
+        ChangeCase{.what = "replaced_longer_by_rename",
+                   .before = kLine1 + kEnd,
+                   .change = [] { RenameOver(kLine1 + kEnd + kLine3 + kEnd); },
+                   .rows = {kShown1, kShown3},
+                   .caption = Counted(2)},
+        ChangeCase{.what = "same_size_same_second_in_place",
+                   .before = kLine1 + kEnd + kLine2 + kEnd,
+                   .change = [] { test::OverwriteKeepingTheTime(kCallLogFile, kLine3); },
+                   .rows = {kShown3, kShown2},
+                   .caption = Counted(2)},
+        ChangeCase{.what = "end_of_file_byte_appended",
+                   .before = kLine1 + kEnd,
+                   .change = [] { Append("\x1A" + kLine2 + kEnd); },
+                   .rows = {kShown1},
+                   .caption = Counted(1)},
+        ChangeCase{.what = "grows_after_end_of_file_byte",
+                   .before = kLine1 + kEnd + "\x1A",
+                   .change = [] { AppendLogLine(kLine2); },
+                   .rows = {kShown1},
+                   .caption = Counted(1)},
+        ChangeCase{.what = "cr_only_and_lone_lf_lines",
+                   .before = kLine1 + kEnd,
+                   .change = [] { Append("one\rtwo\nstill two\r\n\nthree\r"); },
+                   .rows = {kShown1, QStringLiteral("one"), QStringLiteral("two still two"), QStringLiteral(" three")},
+                   .caption = Counted(4)},
+        ChangeCase{.what = "first_line_emptied_in_place",
+                   .before = kLine1 + kEnd + kLine2 + kEnd,
+                   .change = [] { test::WriteInPlace(kCallLogFile, kEnd + kLine2 + kEnd); },
+                   .rows = {QString(), kShown2},
+                   .caption = kEmptyCaption},
+        ChangeCase{.what = "deleted",
+                   .before = kLine1 + kEnd,
+                   .change = [] { std::filesystem::remove(kCallLogFile); },
+                   .rows = {},
+                   .caption = kEmptyCaption}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(LogViewerTest, ACallWhileOpenRaisesTheCount) {
@@ -290,7 +309,8 @@ TEST_F(LogViewerTest, AnsweringNoChangesNothing) {
     viewer_.RefreshViewer();
     MessageBoxSeam::SetNextAnswer(MsgAnswer::No);
     QTest::mouseClick(viewer_.tabort, Qt::LeftButton);
-    EXPECT_EQ(MessageBoxSeam::TakeQuestions(), QStringList({QStringLiteral("Är du säker på att du vill rensa loggfilen?")}));
+    EXPECT_EQ(MessageBoxSeam::TakeQuestions(),
+              QStringList({QStringLiteral("Är du säker på att du vill rensa loggfilen?")}));
     EXPECT_EQ(dir_.Read(kCallLogFile), kLine1 + "\r\n");
     EXPECT_EQ(Shown(), kShown1);
     EXPECT_TRUE(viewer_.tabort->isEnabled());

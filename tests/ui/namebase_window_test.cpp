@@ -2,13 +2,11 @@
 // on focus, delete, and the I/O errors of a file that disappears.
 #include "tests/ui/namebase_fixture.h"
 
+#include "tests/support/file_edits.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -239,19 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"Doris"}},
         BaseChange{"same_size_in_place_time_kept",
-                   [] {
-                       // "Bert" becomes "Bodil" less one letter: same size, and
-                       // the modification time put back as a coarse clock shows it.
-                       struct stat before {};
-                       ASSERT_EQ(::stat(kNameBaseFile, &before), 0);
-                       const std::string bytes = Entry("0811", "Anna") + Entry("0822", "Bodi");
-                       const int fd = ::open(kNameBaseFile, O_WRONLY);
-                       ASSERT_GE(fd, 0);
-                       ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-                       const timespec times[2] = {before.st_atim, before.st_mtim};
-                       ::futimens(fd, times);
-                       ::close(fd);
-                   },
+                   [] { test::OverwriteKeepingTheTime(kNameBaseFile, Entry("0811", "Anna") + Entry("0822", "Bodi")); },
                    {"Anna", "Bodi"}},
         BaseChange{"deleted", [] { std::filesystem::remove(kNameBaseFile); }, {}}),
     [](const auto& info) { return std::string(info.param.what); });
