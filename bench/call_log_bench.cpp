@@ -21,13 +21,14 @@
 // Sound is silent; everything else is the program's own.
 #include "app/program.h"
 #include "bench/goal.h"
-#include "bench/silent_player.h"
 #include "common/text_file.h"
+#include "core/clock.h"
 #include "core/call_log_file.h"
 #include "core/locality.h"
 #include "namebase/name_base_file.h"
 #include "serial/comm32.h"
 #include "settings/settings_files.h"
+#include "tests/support/fake_media_player.h"
 #include "ui/forms.h"
 #include "ui/log_list.h"
 #include "ui/log_viewer.h"
@@ -142,6 +143,14 @@ private:
     std::filesystem::path dir_;
     std::filesystem::path previous_;
     std::size_t logSize_ = 0;
+};
+
+// What the program entry makes and hands to the windows: the real clock, and
+// a player that plays nothing.
+struct Surroundings {
+    Surroundings() { player.record = false; }
+    SystemClock clock;
+    test::FakeMediaPlayer player;
 };
 
 // Runs the event loop, sleeping while nothing happens, until the condition
@@ -288,7 +297,8 @@ void RunProgram(const Workspace& workspace, int logLines, RunFigures& figures) {
         workspace.ResetLog();
         Modem modem;
         const auto started = Clock::now();
-        Program program(std::make_unique<bench::SilentPlayer>());
+        Surroundings surroundings;
+        Program program(surroundings.clock, surroundings.player);
         TForm2& main = program.Main();
         main.show();
         if (!modem.WaitFor("AT#CID=4\r")) throw std::runtime_error("the program did not start listening");
@@ -335,7 +345,8 @@ long AnonymousKb() {
 int MeasureOpening(const char* directory, int logLines) {
     std::filesystem::current_path(directory);
     SaveMainSettings({"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"});
-    Program program(std::make_unique<bench::SilentPlayer>());
+    Surroundings surroundings;
+    Program program(surroundings.clock, surroundings.player);
     TForm2& main = program.Main();
     main.show();
     PumpUntil([] { return false; }, 500);  // the start-up sequence and the log's first index
@@ -388,7 +399,8 @@ Opening OpeningInChild(const char* self, const std::filesystem::path& dir, int l
 void NameBaseActivation() {
     Workspace workspace(0, kNameBaseEntries);
     SaveMainSettings({"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"});
-    Program program(std::make_unique<bench::SilentPlayer>());
+    Surroundings surroundings;
+    Program program(surroundings.clock, surroundings.player);
     program.Main().show();
     PumpUntil([] { return false; }, 200);
     TForm3& window = *Forms().Form3;

@@ -5,6 +5,7 @@
 //    port is open and nothing comes (goal: none).
 #include "bench/goal.h"
 #include "serial/comm32.h"
+#include "tests/support/pty_pair.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -26,18 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Pty {
-    Pty() {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ::grantpt(master);
-        ::unlockpt(master);
-        slave = ::ptsname(master);
-    }
-    ~Pty() { ::close(master); }
-    int master;
-    std::string slave;
-};
-
 // The figures that have a goal, kept for the verdicts printed at the end.
 double deliveryP99Ms = -1;
 double quietWakeupsPerSecond = -1;
@@ -48,9 +37,9 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 void DeliveryDelay(benchmark::State& state) {
-    Pty pty;
+    ringlova::test::PtyPair pty("");  // the port is opened by the slave's own path
     ringlova::TComm32 modem(nullptr);
-    modem.SetCommPort(pty.slave);
+    modem.SetCommPort(pty.SlavePath());
     Clock::time_point delivered;
     bool got = false;
     modem.OnReceiveData = [&](const char*, std::uint16_t) {
@@ -62,10 +51,7 @@ void DeliveryDelay(benchmark::State& state) {
     std::vector<double> extra;
     for (auto _ : state) {
         got = false;
-        if (::write(pty.master, burst.data(), burst.size()) != static_cast<ssize_t>(burst.size())) {
-            state.SkipWithError("write failed");
-            break;
-        }
+        pty.Send(burst);
         const auto sent = Clock::now();
         while (!got) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const std::chrono::duration<double> took = delivered - sent;
@@ -105,9 +91,9 @@ long SerialThreadSwitches() {
 }
 
 void QuietWakeups(benchmark::State& state) {
-    Pty pty;
+    ringlova::test::PtyPair pty("");
     ringlova::TComm32 modem(nullptr);
-    modem.SetCommPort(pty.slave);
+    modem.SetCommPort(pty.SlavePath());
     modem.StartComm();
     constexpr double kSeconds = 3.0;
     long switches = 0;

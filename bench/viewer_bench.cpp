@@ -10,13 +10,13 @@
 // Each with an empty log and with large ones; the ratios of the million-line
 // log to the empty one are printed at the end (goal: within 1.2).
 #include "bench/goal.h"
-#include "bench/silent_player.h"
 #include "common/text_file.h"
 #include "core/call_log_file.h"
 #include "core/call_pipeline.h"
 #include "core/call_surroundings.h"
 #include "core/clock.h"
 #include "core/number_announcer.h"
+#include "tests/support/fake_media_player.h"
 #include "ui/log_viewer.h"
 
 #include <QApplication>
@@ -37,8 +37,6 @@ namespace {
 
 constexpr std::size_t kBlock = 2048;
 const std::string kCallBlock = "\r\nRING\r\n\r\nDATE = 0321\r\nTIME = 1405\r\nNMBR = 0812345678\r\n\r\nRING\r\n";
-
-using bench::SilentPlayer;
 
 // The window side of a call does nothing but refresh the viewer.
 class ViewerSurroundings final : public ICallSurroundings {
@@ -108,6 +106,7 @@ double BytesRead() {
 // A shown viewer holding the log, behind the real pipeline.
 struct Rig {
     explicit Rig(int logLines) {
+        player.record = false;  // nothing plays; a long run keeps no journal
         WriteLog(logLines);
         viewer.show();
         viewer.RefreshViewer();
@@ -118,7 +117,7 @@ struct Rig {
     RingSettings ring{"1", "5", "0", kReservedLine, "1", "0"};
     TForm7 viewer;
     ViewerSurroundings surroundings{viewer};
-    SilentPlayer player;
+    test::FakeMediaPlayer player;
     NumberAnnouncer announcer{player};
     SystemClock clock;
     CallPipeline pipeline{main, ring, surroundings, announcer, clock};
