@@ -4,12 +4,10 @@
 #include "ui/error_handler.h"
 #include "ui/log_list.h"
 #include "ui/message_box.h"
-#include "ui/text.h"
 #include "ui/design.h"
 
 #include <QEvent>
 #include <QFont>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 
