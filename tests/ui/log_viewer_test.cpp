@@ -248,6 +248,30 @@ INSTANTIATE_TEST_SUITE_P(
                    .caption = kEmptyCaption}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// The index a worker builds at start-up is what the first refresh shows, with
+// whatever was written meanwhile; a worker's failed read is that refresh's error.
+TEST_F(LogViewerTest, TheIndexPreparedAtStartUpIsTakenWithWhatCameSince) {
+    WriteLog(kLine1 + kEnd + kLine2 + kEnd);
+    viewer_.PrepareInBackground();
+    AppendLogLine(kLine3);  // before, during or after the worker's read
+    viewer_.RefreshViewer();
+    EXPECT_EQ(Shown(), kShown1 + "\n" + kShown2 + "\n" + kShown3);
+    EXPECT_EQ(Caption(), Counted(3));
+}
+
+TEST_F(LogViewerTest, APreparedIndexThatFailedIsReportedByTheRefresh) {
+    std::filesystem::create_directory(kCallLogFile);
+    viewer_.PrepareInBackground();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&viewer_, &activate);
+    ASSERT_EQ(MessageBoxSeam::TakeErrors().size(), 1);
+
+    std::filesystem::remove(kCallLogFile);
+    WriteLog(kLine1 + kEnd);
+    viewer_.RefreshViewer();
+    EXPECT_EQ(Caption(), Counted(1));
+}
+
 TEST_F(LogViewerTest, ACallWhileOpenRaisesTheCount) {
     WriteLog(kLine1 + "\r\n" + kLine2 + "\r\n");
     viewer_.show();
