@@ -229,7 +229,8 @@ void TLogListView::updateGeometries() {
 void TLogListView::rowsInserted(const QModelIndex& parent, int start, int end) {
     QAbstractItemView::rowsInserted(parent, start, end);
     updateGeometries();
-    viewport()->update();
+    // A call's row goes below the end of a long list: nothing shown changes.
+    if (start <= FirstVisibleRow() + VisibleRows()) viewport()->update();
 }
 
 void TLogListView::reset() {
