@@ -8,10 +8,10 @@
 //    (goal: within 1.2 times the figure with an empty log);
 //  - the main thread's work for each later call (handling the block and
 //    painting what it changed), with the viewer hidden and shown (goal: within
-//    1.2 times the empty log's). A shown viewer paints a full list for the
-//    large log and only the few calls so far for the empty one, so the same is
-//    printed against a 30-line log too, which fills the list: that ratio is
-//    what the log's size alone costs;
+//    1.2 times the empty log's). A shown viewer repaints its rows when a
+//    call's row is among them (a short log) and not when it goes below them,
+//    so the same is printed against a 30-line log too, whose list is full like
+//    the large log's: that ratio is what the log's size alone costs;
 //  - opening the viewer: "Visa loggfilen" to the first painted rows (goal:
 //    under 50 ms), and the program's anonymous memory with the viewer open and
 //    a call handled (goal: under 16 MB more than with an empty log), each
@@ -479,7 +479,7 @@ int Main(const char* self) {
         ReportFigure(("later call, main-thread work, " + state + ", 1000000-line log").c_str(), l, "ms");
         ReportGoal(("later call, main-thread work, " + state + ", 1000000-line log / empty log").c_str(), l / e, "x",
                    1.2);
-        // An empty log paints fewer rows than a full list; a screenful shows what the size alone costs.
+        // A short log repaints the rows a call adds to; a full list shows what the size alone costs.
         ReportFigure(("later call, main-thread work, " + state + ", 1000000-line log / 30-line log").c_str(), l / f,
                      "x");
     }
