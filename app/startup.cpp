@@ -13,13 +13,13 @@ namespace ringlova {
 void RunStartupSequence(TForm2& main) {
     main.Timer1->SetEnabled(false);
 
-    if (!CanReadMainSettings()) WriteMainDefaults(MainDefaults::Full);
+    if (MainSettingsMissing()) WriteMainDefaults(MainDefaults::Full);
     LoadMainSettings(Held().Main, 7);
 
     if (IsOn(Held().Main.MinimizeAtStart)) main.Minimera1Click();
     if (IsOn(Held().Main.ActivateAtStart)) main.StartClick();
 
-    if (!CanReadRingSettings()) WriteRingDefaults(kReservedLine);
+    if (RingSettingsMissing()) WriteRingDefaults(kReservedLine);
     LoadRingSettings(Held().Ring);
 
     EnsureLog();

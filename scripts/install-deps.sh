@@ -12,6 +12,8 @@ packages=(
   pulseaudio pulseaudio-utils xvfb xauth trayer xdotool imagemagick socat sox
   # the demo's spoken digits
   espeak-ng
+  # tests: a Swedish locale made with localedef, and the system's Swedish error texts
+  locales libc-l10n
 )
 
 missing=()

@@ -43,8 +43,8 @@ protected:
 };
 
 TEST_F(SettingsFilesTest, DefaultFilesAreByteExact) {
-    EXPECT_FALSE(CanReadMainSettings());
-    EXPECT_FALSE(CanReadRingSettings());
+    EXPECT_TRUE(MainSettingsMissing());
+    EXPECT_TRUE(RingSettingsMissing());
 
     WriteMainDefaults(MainDefaults::Full);
     EXPECT_EQ(dir.Read(kMainSettingsFile), kFullMainFile);
@@ -56,8 +56,8 @@ TEST_F(SettingsFilesTest, DefaultFilesAreByteExact) {
     WriteRingDefaults("standard.wav");
     EXPECT_EQ(dir.Read(kRingSettingsFile), RingFileWith("standard.wav"));
 
-    EXPECT_TRUE(CanReadMainSettings());
-    EXPECT_TRUE(CanReadRingSettings());
+    EXPECT_FALSE(MainSettingsMissing());
+    EXPECT_FALSE(RingSettingsMissing());
     EXPECT_FALSE(dir.Exists("ringlova.ini.tmp"));
     EXPECT_FALSE(dir.Exists("ringning.ini.tmp"));
 }
@@ -179,7 +179,7 @@ TEST_F(SettingsFilesTest, SavesWriteTheGivenValuesOnTheirLines) {
 
 TEST_F(SettingsFilesTest, AnEmptyFileIsReadableAndEveryFlagIsOff) {
     dir.Write(kRingSettingsFile, "");
-    ASSERT_TRUE(CanReadRingSettings());
+    ASSERT_FALSE(RingSettingsMissing());
     RingSettings ring{"1", "5", "1", "x", "1", "1"};
     LoadRingSettings(ring);
     EXPECT_FALSE(IsOn(ring.ShowPopup) || IsOn(ring.PlaySound) || IsOn(ring.ChangeTitle) ||
