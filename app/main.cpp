@@ -1,5 +1,6 @@
 // Ringlova: the program entry. Builds the application, creates the windows and
 // runs the event loop until one of the exits ends it.
+#include "app/exits.h"
 #include "app/program.h"
 #include "app/session_end.h"
 #include "ui/error_handler.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
 
     ringlova::Program program;
     ringlova::TForm2& window = program.Main();
-    ringlova::SessionEnd sessionEnd([&window] { window.FormCloseQuery(); });
+    ringlova::SessionEnd sessionEnd([&window] { ringlova::ExitOnSessionEnd(window); });
     window.show();
     return QApplication::exec();
 }
