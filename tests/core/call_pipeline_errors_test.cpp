@@ -12,6 +12,7 @@ namespace ringlova {
 namespace {
 
 using test::Entry;
+using test::kIgnored;
 using test::Journal;
 using test::PipelineTest;
 
@@ -20,7 +21,7 @@ const std::string kTwoCalls = "NMBR = 0312345678\r\nNMBR = 0812345678\r\n";
 
 TEST_F(PipelineTest, AMissingSoundFileStillLeavesEveryCallOfTheBlockInTheLog) {
     player.missing = {"3.wav"};
-    dir.Write(kNameBaseFile, Entry("0312345678", "Nils", true));
+    dir.Write(kNameBaseFile, Entry("0312345678", "Nils", kIgnored));
     const std::string missing = "kan inte \xF6ppna 3.wav: No such file";
     EXPECT_EQ(Failures(kTwoCalls), (Journal{missing, missing})) << "each failure is reported";
 
@@ -86,7 +87,7 @@ TEST_F(PipelineTest, AnUnreadableNameBaseFailsEachCallBeforeAnythingOfIt) {
 TEST_F(PipelineTest, AnUnreadableAreaCodeTableEndsEachCallAfterItsTitle) {
     std::filesystem::remove(kAreaCodeFile);
     std::filesystem::create_directory(kAreaCodeFile);
-    dir.Write(kNameBaseFile, Entry("0312345678", "Nils", true));
+    dir.Write(kNameBaseFile, Entry("0312345678", "Nils", kIgnored));
     EXPECT_EQ(Failures(kTwoCalls).size(), 2u);
     EXPECT_EQ(Steps(), (Journal{"modem ATA", "timer", "popup 0312345678|Nils|5000", "title Senaste: 0312345678",
                                 "popup 0812345678|**** Inget namn ****|5000", "title Senaste: 0812345678"}));

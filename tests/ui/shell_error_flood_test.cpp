@@ -4,21 +4,23 @@
 // box inside a box ends, thousands deep, with the program's stack.
 #include "core/call_log_file.h"
 #include "common/error_report.h"
-#include "tests/core/fake_media_player.h"
+#include "tests/support/fake_media_player.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
-#include "tests/ui/shell_pty.h"
 #include "ui/error_handler.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
 #include "serial/comm32.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace ringlova {
@@ -37,13 +39,12 @@ protected:
         Held() = {};
         Held().Main = {"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"};
         Held().Ring = {"0", "5", "1", kReservedLine, "0", "0"};  // sound on, no pop-up
-        auto player = std::make_unique<test::FakeMediaPlayer>();
-        player->missing = {"0.wav"};
-        form = std::make_unique<TForm2>(std::move(player));
+        player.missing = {"0.wav"};
+        form = std::make_unique<TForm2>(clock, player);
         Forms().Form2 = form.get();
         InstallErrorReporter();
         form->StartClick();
-        modem.WaitFor("\r");
+        modem.ReceiveUntil("\r");
     }
     ~ErrorFloodTest() override {
         for (QMessageBox* box : OpenBoxes()) box->close();
@@ -63,17 +64,16 @@ protected:
             if (chunk.size() > 400 || i + 1 == from + count) {
                 modem.Send(chunk);
                 chunk.clear();
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                test::RunEvents();
             }
         }
-        QElapsedTimer clock;
-        clock.start();
-        while (LoadLogLines().size() < total && clock.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        test::ProcessEventsUntil([total] { return LoadLogLines().size() >= total; }, std::chrono::seconds(30));
     }
 
     test::TempWorkDir dir;
-    test::PtyModem modem{"COM2"};
+    test::PtyPair modem{"COM2", test::RunEvents};
+    test::FixedClock clock;
+    test::FakeMediaPlayer player;
     std::unique_ptr<TForm2> form;
 };
 

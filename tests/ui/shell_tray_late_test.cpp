@@ -3,7 +3,8 @@
 // the icon follows the area, and minimising follows what is there at that moment.
 #include "ui/tray_icon.h"
 
-#include "tests/ui/shell_fakes.h"
+#include "tests/support/fake_media_player.h"
+#include "tests/support/fixed_clock.h"
 #include "ui/application.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
@@ -21,7 +22,7 @@ class LateTrayTest : public ::testing::Test {
 protected:
     explicit LateTrayTest(bool areaAtStart = false) {
         TTrayIcon::OverrideShellAvailable(areaAtStart);
-        form = std::make_unique<TForm2>(std::make_unique<test::SilentPlayer>());
+        form = std::make_unique<TForm2>(clock, player);
         Forms().Form2 = form.get();
         form->show();
     }
@@ -38,6 +39,8 @@ protected:
 
     TTrayIcon& Tray() { return *form->TrayIcon1; }
 
+    test::FixedClock clock;
+    test::FakeMediaPlayer player;
     std::unique_ptr<TForm2> form;
 };
 
