@@ -5,13 +5,12 @@
 #include "common/io_error.h"
 #include "common/system_text.h"
 #include "common/text_file.h"
+#include "tests/support/swedish_locale.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <clocale>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -20,40 +19,17 @@ namespace {
 
 class SwedishLocaleTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ringlova-locale-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        for (const char* charset : {"UTF-8", "ISO-8859-1"}) {
-            const std::string out = folder_ + "/sv_SE." + charset;
-            const std::string command =
-                "localedef -c -i sv_SE -f " + std::string(charset) + " '" + out + "' >/dev/null 2>&1";
-            [[maybe_unused]] const int rc = std::system(command.c_str());
-            ASSERT_TRUE(std::filesystem::exists(out + "/LC_CTYPE")) << "localedef made no " << out;
-        }
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
+    static void SetUpTestSuite() { locales_ = new test::SwedishLocales({"UTF-8", "ISO-8859-1"}); }
+    static void TearDownTestSuite() { delete locales_; }
+    ~SwedishLocaleTest() override { test::SwedishLocales::Leave(); }
 
-    ~SwedishLocaleTest() override {
-        std::setlocale(LC_ALL, "C");
-        ::unsetenv("LOCPATH");
-    }
-
-    static void Use(const std::string& name) {
-        ::setenv("LOCPATH", folder_.c_str(), 1);
-        ASSERT_NE(std::setlocale(LC_ALL, name.c_str()), nullptr) << name;
-    }
-
-    static inline std::string folder_;
+    static inline test::SwedishLocales* locales_ = nullptr;
 };
 
 TEST_F(SwedishLocaleTest, ErrorTextsArriveAsCp1252WhateverTheLocalesCharacterSet) {
-    for (const char* locale : {"sv_SE.UTF-8", "sv_SE.ISO-8859-1"}) {
-        SCOPED_TRACE(locale);
-        Use(locale);
+    for (const char* charset : {"UTF-8", "ISO-8859-1"}) {
+        SCOPED_TRACE(charset);
+        ASSERT_TRUE(locales_->Use(charset));
         EXPECT_EQ(ErrnoText(ENOSPC), "Enheten \xE4r full");
         EXPECT_EQ(ErrnoText(EACCES), "\xC5tkomst nekas");
 
