@@ -20,6 +20,12 @@ modemsim=$(realpath "$2")
 as_other_user=$(realpath "$3")
 trap '' XFSZ  # inherited: a write past the limit fails with EFBIG instead of killing
 
+# Where it may (root, and mount namespaces allowed), in a mount namespace of
+# its own, so that a small tmpfs makes a real full disk for no one else.
+if ((EUID == 0)) && [[ -z ${RINGLOVA_OWN_MOUNTS:-} ]] && unshare -m --propagation private true 2>/dev/null; then
+  RINGLOVA_OWN_MOUNTS=1 exec unshare -m --propagation private bash "$0" "$@"
+fi
+
 work=$(mktemp -d)
 chmod 755 "$work"
 pids=()
@@ -34,7 +40,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   echo "--- ringlova.log"; cat -A ringlova.log 2>/dev/null || true
-  echo "--- program output"; cat program.out 2>/dev/null || true
+  echo "--- program output"; cat "$out/program.out" 2>/dev/null || true
   exit 1
 }
 
@@ -54,7 +60,7 @@ wait_until() {  # <what> <command...>: up to 20 s
   fail "waited in vain for $what"
 }
 log_lines() { [[ $(tr -cd '\n' < ringlova.log | wc -c) -eq $1 ]]; }
-said() { [[ $(grep -c -- "$1" program.out) -ge $2 ]]; }
+said() { [[ $(grep -c -- "$1" "$out/program.out") -ge $2 ]]; }
 listening() { grep -q 'AT#CID=4' commands.log 2>/dev/null; }
 
 # Starts the simulator reading typed calls from a pipe (fd 3) and the program,
@@ -62,12 +68,13 @@ listening() { grep -q 'AT#CID=4' commands.log 2>/dev/null; }
 start() {
   local prefix=("$@")
   rm -f calls && mkfifo calls && chmod 666 calls
-  "${prefix[@]}" "$modemsim" --log commands.log --ring-gap-ms 0 < calls > modemsim.out 2>&1 &
-  pids+=($!)
+  "${prefix[@]}" "$modemsim" --log commands.log --ring-gap-ms 0 < calls > "$out/modemsim.out" 2>&1 &
+  sim_pid=$!
+  pids+=($sim_pid)
   exec 3> calls
   wait_until "the simulator's COM2" test -L COM2
   # Through a pipe: the file-size limit of the program must not reach its output.
-  "${prefix[@]}" "$program" > >(cat > program.out) 2>&1 &
+  "${prefix[@]}" "$program" > >(cat > "$out/program.out") 2>&1 &
   program_pid=$!
   pids+=($program_pid)
   wait_until "the program listening" listening
@@ -86,6 +93,7 @@ end_program() {
 # --- 1 and 2: a full disk ---------------------------------------------------
 cd "$work"
 mkdir disk && cd disk
+out=$PWD
 settings
 crlf ":0812345678" "Nils Nilsson" "0000000000~0" > namnbas.dat
 crlf "08   Stockholm" > ringlova.ort
@@ -118,9 +126,40 @@ said "kan inte skriva ringlova.pos: File too large" 1 || fail "the failed save o
 [[ $(cat ringlova.pos) == "$position" ]] || fail "ringlova.pos changed"
 exec 3>&-
 
+# --- 1b: a tmpfs that is really full -----------------------------------------
+tmpfs_appends=0
+if [[ -n ${RINGLOVA_OWN_MOUNTS:-} ]] && mkdir "$work/tmpfs" && mount -t tmpfs -o size=64k tmpfs "$work/tmpfs"; then
+  cd "$work/tmpfs"
+  out=$work  # the program's output must not need the full disk
+  settings
+  crlf ":0812345678" "Nils Nilsson" "0000000000~0" > namnbas.dat
+  crlf "08   Stockholm" > ringlova.ort
+  # 49 whole lines (4018 bytes): 78 bytes are left in the log's last page of
+  # memory, so the next line is cut short there.
+  for i in $(seq 49); do crlf "$(printf '%-80s' "an earlier call $i")"; done > ringlova.log
+  start
+  dd if=/dev/zero of=filler bs=4096 > /dev/null 2>&1 || true   # the rest of the disk
+  before=$(sha256sum < ringlova.log)
+  tmpfs_appends=6
+  for i in $(seq "$tmpfs_appends"); do call "08765432$((10 + i))"; done
+  wait_until "every append to the full tmpfs reported" \
+    said "kan inte skriva ringlova.log: No space left on device" $((tmpfs_appends - 1))
+  [[ $(sha256sum < ringlova.log) == "$before" ]] || fail "a failed append changed ringlova.log on the full tmpfs"
+  rm filler
+  call 031123456
+  wait_until "the call after the tmpfs had room again" log_lines 50
+  (( $(stat -c %s ringlova.log) == 50 * 82 )) || fail "ringlova.log is $(stat -c %s ringlova.log) bytes, not 50 whole lines"
+  end_program
+  exec 3>&-
+  kill "$sim_pid" && wait "$sim_pid" || true
+  cd "$work"
+  umount "$work/tmpfs"
+fi
+
 # --- 3: files that are there but unreadable ---------------------------------
 cd "$work"
 mkdir locked && cd locked
+out=$PWD
 settings
 crlf ":0812345678" "Nils Nilsson" "0000000000~0" > namnbas.dat
 crlf "08   Stockholm" > ringlova.ort
@@ -140,6 +179,7 @@ end_program
 chmod 600 "${locked[@]}"
 [[ $(cat "${locked[@]}" | sha256sum) == "$before" ]] || fail "an unreadable file changed"
 
-echo "faults end to end: $full_appends full-disk appends left ringlova.log as it was, the next call a whole line;" \
+echo "faults end to end: $full_appends appends over a file-size limit and $tmpfs_appends to a full tmpfs" \
+  "left ringlova.log as it was, the next call a whole line;" \
   "SIGTERM on a full disk ended the program; $unreadable_calls calls and a start-up with an unreadable" \
   "name base, area-code table, log and ringning.ini left all four as they were"
