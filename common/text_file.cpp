@@ -176,8 +176,9 @@ void AppendAllOrNothing(const std::string& path, std::string_view bytes, bool wh
     try {
         WriteAll(fd.get(), bytes, path);
     } catch (const IoError&) {
-        if (S_ISREG(st.st_mode) && ::ftruncate(fd.get(), oldSize) != 0) {
-            // Cannot cut back: AppendLines still starts its next line afresh.
+        if (S_ISREG(st.st_mode)) {
+            // Should even this fail, AppendLines still starts its next line afresh.
+            [[maybe_unused]] const int cut = ::ftruncate(fd.get(), oldSize);
         }
         throw;
     }
@@ -185,7 +186,8 @@ void AppendAllOrNothing(const std::string& path, std::string_view bytes, bool wh
         // Some file systems report a failed write only at close; the bytes that
         // did reach the file must go as well.
         const int err = errno;
-        if (S_ISREG(st.st_mode) && ::truncate(path.c_str(), oldSize) != 0) {
+        if (S_ISREG(st.st_mode)) {
+            [[maybe_unused]] const int cut = ::truncate(path.c_str(), oldSize);
         }
         ThrowIoError(kCannotWrite, path, err);
     }
