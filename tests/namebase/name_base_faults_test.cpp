@@ -120,6 +120,7 @@ TEST_F(NameBaseFaultsTest, AKillInTheMiddleOfARewriteLeavesTheOldOrTheNewFileWho
     std::uniform_int_distribution<int> delayUs(0, 4000);
     int sawA = 0;
     int sawB = 0;
+    int midRewrite = 0;  // killed between writing Namnbas.tmp and the rename
     for (int kill = 0; kill < kKills; ++kill) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -138,11 +139,16 @@ TEST_F(NameBaseFaultsTest, AKillInTheMiddleOfARewriteLeavesTheOldOrTheNewFileWho
         const std::string now = Base();
         ASSERT_TRUE(now == stateA || now == stateB) << "after kill " << kill << ": " << now;
         (now == stateA ? sawA : sawB)++;
+        if (dir.Exists(kNameBaseTemp)) {
+            ++midRewrite;
+            std::filesystem::remove(kNameBaseTemp);
+        }
     }
     EXPECT_GT(sawA, 0);
     EXPECT_GT(sawB, 0);
-    std::cout << "[ figures  ] " << kKills << " kills during rewrites: " << sawA << " left the old file, " << sawB
-              << " the new one, none anything else\n";
+    EXPECT_GT(midRewrite, 0) << "no kill came in the middle of a rewrite";
+    std::cout << "[ figures  ] " << kKills << " kills (" << midRewrite << " before the rename, Namnbas.tmp left behind): " << sawA
+              << " left the old file, " << sawB << " the new one, none anything else\n";
 }
 
 }  // namespace
