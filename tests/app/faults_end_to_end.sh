@@ -7,7 +7,12 @@
 #     on standard error), and once there is room the next call is a whole line.
 #  2. SIGTERM while the disk is full: the program ends all the same and says
 #     on standard error that ringlova.pos could not be saved.
-#  3. As a user that permissions apply to: a name base, area-code table, log
+#  3. Where the test may mount one (root, a mount namespace of its own): a
+#     small tmpfs that is really full, each call line cut short by ENOSPC.
+#  4. The defaults, sound on without sound files, so that every call fails,
+#     under a 1 MB stack: hundreds of failing calls must all be logged under
+#     one error box, never a box inside a box until the stack runs out.
+#  5. As a user that permissions apply to: a name base, area-code table, log
 #     and ringning.ini that are there but unreadable are never emptied nor
 #     replaced by defaults, neither at start-up nor by the calls, which each
 #     fail with the clear error.
@@ -126,7 +131,7 @@ said "kan inte skriva ringlova.pos: File too large" 1 || fail "the failed save o
 [[ $(cat ringlova.pos) == "$position" ]] || fail "ringlova.pos changed"
 exec 3>&-
 
-# --- 1b: a tmpfs that is really full -----------------------------------------
+# --- 3: a tmpfs that is really full ------------------------------------------
 tmpfs_appends=0
 if [[ -n ${RINGLOVA_OWN_MOUNTS:-} ]] && mkdir "$work/tmpfs" && mount -t tmpfs -o size=64k tmpfs "$work/tmpfs"; then
   cd "$work/tmpfs"
@@ -156,7 +161,28 @@ if [[ -n ${RINGLOVA_OWN_MOUNTS:-} ]] && mkdir "$work/tmpfs" && mount -t tmpfs -o
   umount "$work/tmpfs"
 fi
 
-# --- 3: files that are there but unreadable ---------------------------------
+# --- 4: every call fails, under a small stack ---------------------------------
+cd "$work"
+mkdir flood && cd flood
+out=$PWD
+settings
+crlf "[OPTIONS2]" "Visa popupp:" "1" "5" "Spela ljud:" "1" $'PLATS F\xd6R UT\xd6KNING' \
+  $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" > ringning.ini   # the defaults
+: > ringlova.log
+start bash -c 'ulimit -s 1024 && exec "$@"' small-stack
+failing_calls=700
+for ((sent = 0; sent < failing_calls; sent += 50)); do
+  # Fifty at a time, as fast as the program takes them: the simulator drops
+  # what the line cannot hold, as a wire does.
+  for ((i = sent; i < sent + 50; i++)); do printf '08%08d\n' "$((10000000 + i))"; done >&3
+  wait_until "call $((sent + 50)) in the log" log_lines $((sent + 50))
+done
+kill -0 "$program_pid" 2>/dev/null || fail "the program did not survive $failing_calls failing calls"
+wait_until "every failed call reported" said "kan inte .*ppna 0.wav" $((failing_calls - 1))
+end_program
+exec 3>&-
+
+# --- 5: files that are there but unreadable ---------------------------------
 cd "$work"
 mkdir locked && cd locked
 out=$PWD
@@ -182,4 +208,5 @@ chmod 600 "${locked[@]}"
 echo "faults end to end: $full_appends appends over a file-size limit and $tmpfs_appends to a full tmpfs" \
   "left ringlova.log as it was, the next call a whole line;" \
   "SIGTERM on a full disk ended the program; $unreadable_calls calls and a start-up with an unreadable" \
-  "name base, area-code table, log and ringning.ini left all four as they were"
+  "name base, area-code table, log and ringning.ini left all four as they were;" \
+  "$failing_calls failing calls under a 1 MB stack all logged, the program alive"
