@@ -43,9 +43,10 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-  echo "FAIL: $*"
+  echo "FAIL: $* (in $PWD)"
   echo "--- ringlova.log"; cat -A ringlova.log 2>/dev/null || true
   echo "--- program output"; cat "$out/program.out" 2>/dev/null || true
+  echo "--- simulator"; cat "$out/modemsim.out" commands.log 2>/dev/null || true
   exit 1
 }
 
@@ -95,6 +96,13 @@ end_program() {
   (( status == 0 )) || fail "the program ended with status $status on SIGTERM"
 }
 
+# A copy of the program away from its shipped defaults (area codes, sounds),
+# for where they must not be copied in.
+mkdir "$work/bare"
+cp "$program" "$work/bare/ringlova"
+shipped=$program
+bare=$work/bare/ringlova
+
 # --- 1 and 2: a full disk ---------------------------------------------------
 cd "$work"
 mkdir disk && cd disk
@@ -142,7 +150,9 @@ if [[ -n ${RINGLOVA_OWN_MOUNTS:-} ]] && mkdir "$work/tmpfs" && mount -t tmpfs -o
   # 49 whole lines (4018 bytes): 78 bytes are left in the log's last page of
   # memory, so the next line is cut short there.
   for i in $(seq 49); do crlf "$(printf '%-80s' "an earlier call $i")"; done > ringlova.log
+  program=$bare  # the shipped sounds would not fit
   start
+  program=$shipped
   dd if=/dev/zero of=filler bs=4096 > /dev/null 2>&1 || true   # the rest of the disk
   before=$(sha256sum < ringlova.log)
   tmpfs_appends=6
@@ -169,7 +179,9 @@ settings
 crlf "[OPTIONS2]" "Visa popupp:" "1" "5" "Spela ljud:" "1" $'PLATS F\xd6R UT\xd6KNING' \
   $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" > ringning.ini   # the defaults
 : > ringlova.log
+program=$bare  # no sound files to be found
 start bash -c 'ulimit -s 1024 && exec "$@"' small-stack
+program=$shipped
 failing_calls=700
 for ((sent = 0; sent < failing_calls; sent += 50)); do
   # Fifty at a time, as fast as the program takes them: the simulator drops
