@@ -3,6 +3,7 @@
 
 #include "common/io_error.h"
 #include "core/call_log_file.h"
+#include "core/call_log_index.h"
 #include "core/locality.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
@@ -72,6 +73,7 @@ TEST_F(UnreadableCallFilesTest, AreReportedAndNeverEmptied) {
     ExpectReportedAndKept(kAreaCodeFile, [] { FindLocality("0812345678"); });
     ExpectReportedAndKept(kCallLogFile, [] { EnsureLog(); });
     ExpectReportedAndKept(kCallLogFile, [] { LoadLogLines(); });
+    ExpectReportedAndKept(kCallLogFile, [] { CallLogIndex().Update(); });  // the log viewer's look
 }
 
 TEST_F(UnreadableCallFilesTest, AWriteOnlyLogStillTakesItsCalls) {
