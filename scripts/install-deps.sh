@@ -12,6 +12,10 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   # tests: a sound server, a display, a notification area, a pseudo-terminal relay, sounds
   pulseaudio pulseaudio-utils xvfb xauth trayer xdotool imagemagick socat sox
+  # tests: a window manager on the virtual display, and xwininfo to look at its windows
+  openbox x11-utils
+  # tests: a Swedish locale made with localedef, and the system's Swedish error texts
+  locales libc-l10n
   # the shipped data: the area-code table and the spoken digits
   python3 python3-phonenumbers espeak-ng sox
 )

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "common/error_report.h"
 #include "core/call_pipeline.h"
 #include "core/number_announcer.h"
 #include "serial/comm32.h"
@@ -123,7 +124,12 @@ void TForm2::Timer1Timer() {
 }
 
 void TForm2::ModemReceiveData(const char* Buffer, std::uint16_t BufferLength) {
-    pipeline_->HandleBlock(Buffer, BufferLength);
+    try {
+        pipeline_->HandleBlock(Buffer, BufferLength);
+    } catch (const BlockErrors& errors) {
+        // Every failed call of the block is reported; the error box counts them.
+        for (const std::string& text : errors.Texts()) ReportError(text);
+    }
 }
 
 void TForm2::AvslutaClick() {
