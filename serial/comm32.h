@@ -32,7 +32,7 @@ class TCommWindow;
 class TReadThread;
 class TWriteThread;
 class TCloseEvent;
-struct TCommMessage;
+struct TCommWindowMessage;
 
 class TComm32 : public QObject {
     Q_OBJECT
@@ -92,7 +92,7 @@ public:
     bool IsOpen() const { return FHandle >= 0; }
 
 private:
-    void WindowProcedure(TCommMessage& message);
+    void WindowProcedure(TCommWindowMessage& message);
     void StopReadThread();
     void StopWriteThread();
     void CloseHandles();

@@ -47,7 +47,7 @@ void TReadThread::Execute() {
             PostHangupRequest();
             return;
         }
-        FWindow.Post(kCommReadyMessage, 0);
+        FWindow.Post(TCommReadyMessage{TCommThreadKind::kReader});
         for (;;) {
             switch (Wait()) {
                 case TWaitResult::kFailed:
@@ -245,7 +245,7 @@ bool TReadThread::DeliverBlock(const char* bytes, std::size_t count) {
         return false;
     }
     std::memcpy(block.get(), bytes, count);
-    if (FWindow.Post(kCommDataMessage, count, std::move(block))) return true;
+    if (FWindow.Post(TCommDataMessage{std::move(block), count})) return true;
     FLastError = kWindowGone;
     return false;
 }
@@ -325,10 +325,10 @@ bool TReadThread::HandleCommEvent(bool retrieve) {
     const std::string report = ComposeCommEventReport(bits);
     std::memcpy(block.get(), report.data(), report.size());
     // Like bytes from the line, the report reaches the owner as a data block.
-    FWindow.Post(kCommDataMessage, report.size(), std::move(block));
+    FWindow.Post(TCommDataMessage{std::move(block), report.size()});
     return true;
 }
 
-void TReadThread::PostHangupRequest() { FWindow.Post(kCommHangupMessage, 0); }
+void TReadThread::PostHangupRequest() { FWindow.Post(TCommHangupMessage{TCommThreadKind::kReader}); }
 
 }  // namespace ringlova

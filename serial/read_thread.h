@@ -9,8 +9,8 @@
 // wait. The thread ends, without a hang-up request, when the close event is
 // set; on a failure it cannot recover from it posts a hang-up request and ends.
 //
-// Threads: the fields are set on the main thread before Resume; then only the
-// body uses them. It shares with the main thread only the port descriptor (with
+// Threads: made on the main thread with what it works on; then only the body
+// uses that. It shares with the main thread only the port descriptor (with
 // the writer, each direction its own), the close event, and the hidden
 // window's handle. The object outlives the body until StopComm releases it.
 
@@ -31,13 +31,10 @@ inline constexpr std::chrono::milliseconds kReadIntervalTimeout{250};
 
 class TReadThread final : public TCommThread {
 public:
-    TReadThread() : TCommThread("ringlova-read") {}
+    // The open port, the close event of this open and where to post.
+    TReadThread(int handle, std::shared_ptr<TCloseEvent> closeEvent, TCommTarget window)
+        : TCommThread("ringlova-read"), FHandle(handle), FCloseEvent(std::move(closeEvent)), FWindow(std::move(window)) {}
     ~TReadThread() override { Release(); }
-
-    // Set before Resume.
-    int FHandle = -1;
-    std::shared_ptr<TCloseEvent> FCloseEvent;
-    TCommTarget FWindow;
 
 protected:
     void Execute() override;
@@ -58,6 +55,10 @@ private:
     bool ReadAvailable();  // false when nothing could be read
     bool CheckLineErrors();
     TWaitResult Wait();
+
+    const int FHandle;
+    const std::shared_ptr<TCloseEvent> FCloseEvent;
+    const TCommTarget FWindow;
 
     int FLastError = 0;  // the thread's last error code, for the reports
     int FWaitValue = 0;  // what the wait saw when it was neither of the expected
