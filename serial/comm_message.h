@@ -7,6 +7,8 @@
 // message: whoever holds the message owns the block, and a message that is never
 // delivered releases its block with it.
 
+#include "serial/block_credits.h"
+
 #include <cstddef>
 #include <memory>
 #include <variant>
@@ -26,6 +28,7 @@ enum class TCommThreadKind { kReader, kWriter };
 struct TCommDataMessage {
     TCommBlock Block;
     std::size_t Length = 0;
+    TBlockCredit Credit;  // bytes from the line hold one (see TBlockCredits)
 };
 
 // Reader or writer to the hidden window: the thread has given up and ended.
