@@ -29,12 +29,25 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     if (length == 0) return;
     CallerIdScanner scanner;
     scanner.BeginBlock(main_.SearchString);
-    for (std::size_t k = 1; k <= length; ++k) {
-        if (scanner.Advance(bytes[k - 1])) {
-            HandleCall(CallerIdScanner::CleanNumber(CallerIdScanner::CaptureNumber(bytes, length, k)));
+    // The viewer is refreshed once, after the whole block: it then shows what
+    // a refresh after every byte would leave on the screen, without reading
+    // the log once per byte of a burst.
+    try {
+        for (std::size_t k = 1; k <= length; ++k) {
+            if (scanner.Advance(bytes[k - 1])) {
+                HandleCall(CallerIdScanner::CleanNumber(CallerIdScanner::CaptureNumber(bytes, length, k)));
+            }
         }
-        surroundings_.RefreshViewer();
+    } catch (...) {
+        // What the failed call left in the log is shown too; the call's error
+        // is the one that goes on.
+        try {
+            surroundings_.RefreshViewer();
+        } catch (...) {
+        }
+        throw;
     }
+    surroundings_.RefreshViewer();
 }
 
 void CallPipeline::HandleCall(const std::string& number) {

@@ -18,7 +18,6 @@ using test::PipelineTest;
 // Two calls and more bytes after them: an error in the first call must leave
 // the second unhandled and the remaining bytes unscanned.
 const std::string kTwoCalls = "NMBR = 0312345678\r\nNMBR = 0812345678\r\n";
-constexpr std::size_t kFirstCallByte = 7;
 
 TEST_F(PipelineTest, AMissingSoundFileStillLeavesTheCallInTheLog) {
     player.missing = {"3.wav"};
@@ -30,7 +29,7 @@ TEST_F(PipelineTest, AMissingSoundFileStillLeavesTheCallInTheLog) {
     EXPECT_EQ(LoadLogLines(), (Journal{lines[0].substr(5)}));
     EXPECT_EQ(Only("play "), (Journal{"play 0.wav"}));
     EXPECT_EQ(Only("modem"), (Journal{"modem ATA"})) << "what was done stays done";
-    EXPECT_EQ(Only("refresh").size(), kFirstCallByte - 1) << "the rest of the block is not scanned";
+    EXPECT_EQ(journal.back(), "refresh") << "what the failed call logged is shown";
 }
 
 TEST_F(PipelineTest, AnUnopenableProtectedSoundStillLeavesTheCallInTheLog) {
@@ -53,7 +52,7 @@ TEST_F(PipelineTest, TheNextBlockAfterAnErrorIsHandledNormally) {
     journal.clear();
     Block(kTwoCalls);
     EXPECT_EQ(Only("line ").size(), 2u);
-    EXPECT_EQ(Only("refresh").size(), kTwoCalls.size());
+    EXPECT_EQ(Only("refresh").size(), 1u);
     EXPECT_EQ(LoadLogLines().size(), 3u);
 }
 
@@ -67,7 +66,7 @@ TEST_F(PipelineTest, ALogThatCannotBeWrittenEndsTheBlockWithTheLineOnlyInTheCall
     }
     EXPECT_EQ(Only("line ").size(), 1u);
     EXPECT_EQ(Only("play ").size(), 10u);
-    EXPECT_EQ(Only("refresh").size(), kFirstCallByte - 1);
+    EXPECT_EQ(Only("refresh").size(), 1u);
 }
 
 TEST_F(PipelineTest, WhenSoundAndLogBothFailTheLogErrorIsTheOneReported) {
@@ -80,7 +79,7 @@ TEST_F(PipelineTest, WhenSoundAndLogBothFailTheLogErrorIsTheOneReported) {
 TEST_F(PipelineTest, AnUnreadableNameBaseEndsTheBlockBeforeAnythingOfTheCall) {
     std::filesystem::create_directory(kNameBaseFile);
     EXPECT_THROW(Block(kTwoCalls), IoError);
-    EXPECT_EQ(journal, Journal(kFirstCallByte - 1, "refresh"));
+    EXPECT_EQ(journal, Journal{"refresh"});
     EXPECT_FALSE(dir.Exists(kCallLogFile));
 }
 
