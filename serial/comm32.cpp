@@ -191,7 +191,9 @@ void TComm32::WindowProcedure(TCommWindowMessage& message) {
                 // handler throws.
                 if (OnReceiveData) OnReceiveData(m.Block.get(), static_cast<std::uint16_t>(m.Length & 0xFFFF));
             } else if constexpr (std::is_same_v<Message, TCommHangupMessage>) {
-                if (FStarting && generation == FGeneration) {
+                // A late request of an earlier open must not end this one.
+                if (generation != FGeneration) return;
+                if (FStarting) {
                     FStartAborted = true;
                 } else if (OnRequestHangup) {
                     OnRequestHangup(this);

@@ -69,8 +69,9 @@ public:
     // is caught, its text goes to ReportError, and the next block is delivered
     // normally.
     std::function<void(const char* Buffer, std::uint16_t BufferLength)> OnReceiveData;
-    // Raised on the main thread when a thread has given up. The component stays
-    // open until the owner calls StopComm.
+    // Raised on the main thread when a thread of the latest open has given up
+    // (also when that open has already been stopped; requests of earlier opens
+    // are dropped). The component stays open until the owner calls StopComm.
     std::function<void(TComm32* Sender)> OnRequestHangup;
 
     // Opens the port and starts both threads; returns true once both are ready,
