@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 
 namespace modemsim {
@@ -28,6 +29,12 @@ const char* const kUsage =
     "  Use P for a withheld number and O for an unavailable one.\n"
     "Numbers on the command line are called one after another, starting after the\n"
     "first AT command (the program's initialisation); typed numbers at once.\n"
+    "While the program has the port closed, what the modem sends is lost, as on a\n"
+    "real line; ATA stops the ringing of the call being answered only.\n"
+    "\n"
+    "Lines typed on standard input that are commands, not numbers:\n"
+    "  unplug            the modem goes away: the line hangs up and the symlink goes\n"
+    "  replug            it comes back, on a new pseudo-terminal under the same name\n"
     "\n"
     "Options:\n"
     "  --link NAME       name of the symlink in the working directory (default COM2)\n"
@@ -38,6 +45,8 @@ const char* const kUsage =
     "  --date MMDD       date to send (default: today)\n"
     "  --time HHMM       time to send (default: now)\n"
     "  --immediate       start the command-line calls without waiting for an AT command\n"
+    "  --refuse COMMAND  answer COMMAND (e.g. AT#CID=4, any case) with ERROR; may\n"
+    "                    be given more than once\n"
     "  --help            show this text\n"
     "\n"
     "It runs until it gets SIGINT or SIGTERM, and then removes the symlink.\n";
@@ -84,6 +93,10 @@ Options ParseOptions(int argc, char** argv) {
         } else if (a == "--time") {
             o.time = value();
             if (!IsDigits(o.time, 4)) Fail("--time needs HHMM");
+        } else if (a == "--refuse") {
+            std::string command = value();
+            for (auto& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            o.refuse.push_back(command);
         } else if (a == "--immediate") {
             o.immediate = true;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {

@@ -14,6 +14,7 @@ struct Options {
     std::string date;
     std::string time;
     bool immediate = false;
+    std::vector<std::string> refuse;  // commands answered with ERROR, upper case
     std::vector<std::string> numbers;
 };
 
