@@ -4,7 +4,8 @@
 // argument). The figure is the program's resident memory at its peak during
 // the flood against its resident memory when idle and listening; the goal is
 // that the flood adds no more than 8 MB. The bytes taken and the rate are
-// printed too.
+// printed too. It exits with 1 when the goal is not met, so that the test
+// suite can run it briefly.
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -155,5 +156,5 @@ int main(int argc, char** argv) {
                 static_cast<long>(peakKb), finalKb);
     std::printf("the flood added %ld KB; goal: at most %ld KB: %s\n", grownKb, kGoalKb,
                 grownKb <= kGoalKb ? "met" : "NOT met");
-    return 0;
+    return grownKb <= kGoalKb ? 0 : 1;
 }
