@@ -5,9 +5,11 @@
 #include "ui/main_window.h"
 
 #include "serial/comm32.h"
+#include "tests/support/fake_media_player.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
-#include "tests/ui/shell_fakes.h"
-#include "tests/ui/shell_pty.h"
 #include "ui/forms.h"
 #include "ui/lamp.h"
 #include "ui/message_box.h"
@@ -15,35 +17,21 @@
 #include "ui/ttimer.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
 namespace ringlova {
 namespace {
 
-using test::PtyModem;
-
-bool ProcessEventsUntil(const std::function<bool()>& condition, int guardMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > guardMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-void ProcessEventsFor(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using namespace std::chrono_literals;
+using test::ProcessEventsFor;
+using test::ProcessEventsUntil;
 
 std::string CallFrom(const std::string& number) { return "\r\nRING\r\n\r\nNMBR = " + number + "\r\n\r\nRING\r\n"; }
 
@@ -54,7 +42,7 @@ protected:
         Held().Main.PortDigit = "2";
         Held().Main.InitString = "AT#CID=4";
         Held().Main.SearchString = "NMBR =";
-        form = std::make_unique<TForm2>(std::make_unique<test::SilentPlayer>());
+        form = std::make_unique<TForm2>(clock, player);
         Forms().Form2 = form.get();
         form->ReconnectTimer->SetInterval(100);
     }
@@ -73,17 +61,14 @@ protected:
                f.Start1->isEnabled() == !listening && f.Lighton->isHidden() == !listening &&
                f.Lightoff->isHidden() == listening;
     }
-    // Plugs a modem in as COM2 and waits until the program has sent it the
-    // initialisation string.
-    bool PlugIn() {
-        modem = std::make_unique<PtyModem>("COM2");
-        return modem->WaitFor("AT#CID=4\r", 10000).find("AT#CID=4\r") != std::string::npos;
+    // Plugs a modem in as COM2.
+    void PlugIn() { modem = std::make_unique<test::PtyPair>("COM2", test::RunEvents); }
+    // Whether the program has sent the initialisation string (within the guard).
+    bool InitStringSent(const std::string& init = "AT#CID=4\r") const {
+        return modem->ReceiveUntil(init, 10s).find(init) != std::string::npos;
     }
     // Pulls it out: the far side closes and the COM name goes with the device.
-    void Unplug() {
-        modem.reset();
-        std::filesystem::remove("COM2");
-    }
+    void Unplug() { modem.reset(); }
     std::size_t LoggedCalls() const {
         const std::string log = dir.Read("ringlova.log");
         return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
@@ -91,15 +76,17 @@ protected:
 
     test::TempWorkDir dir;
     MessageBoxSeam::ScopedRecording boxes;
+    test::FixedClock clock;
+    test::FakeMediaPlayer player;
     std::unique_ptr<TForm2> form;
-    std::unique_ptr<PtyModem> modem;
+    std::unique_ptr<test::PtyPair> modem;
 };
 
 TEST_F(ModemLossTest, APulledModemStopsListeningSaysSoOnceAndListensAgainWhenItIsBack) {
     constexpr int kUnplugs = 5;
-    modem = std::make_unique<PtyModem>("COM2");
+    PlugIn();
     form->StartClick();
-    ASSERT_NE(modem->WaitFor("AT#CID=4\r").find("AT#CID=4\r"), std::string::npos);
+    ASSERT_TRUE(InitStringSent());
     ASSERT_TRUE(ShowsListening(true));
 
     std::size_t calls = 0;
@@ -121,11 +108,12 @@ TEST_F(ModemLossTest, APulledModemStopsListeningSaysSoOnceAndListensAgainWhenItI
         // has closed stays closed: the user is told once.
         if (unplug % 2 == 0) form->ModemNotice->Close();
         const bool shown = form->ModemNotice->Showing();
-        ProcessEventsFor(500);
+        ProcessEventsFor(500ms);
         EXPECT_TRUE(ShowsListening(false));
         EXPECT_EQ(form->ModemNotice->Showing(), shown);
 
-        ASSERT_TRUE(PlugIn());
+        PlugIn();
+        ASSERT_TRUE(InitStringSent());
         ASSERT_TRUE(ProcessEventsUntil([&] { return form->Listening(); }));
         EXPECT_TRUE(ShowsListening(true));
         EXPECT_FALSE(form->ModemNotice->Showing()) << "the notice goes when it is no longer true";
@@ -138,37 +126,37 @@ TEST_F(ModemLossTest, APulledModemStopsListeningSaysSoOnceAndListensAgainWhenItI
 }
 
 TEST_F(ModemLossTest, StoppingByHandWhileTheModemIsAwayEndsTheAttempts) {
-    modem = std::make_unique<PtyModem>("COM2");
+    PlugIn();
     form->StartClick();
-    ASSERT_NE(modem->WaitFor("AT#CID=4\r").find("AT#CID=4\r"), std::string::npos);
+    ASSERT_TRUE(InitStringSent());
     Unplug();
     ASSERT_TRUE(ProcessEventsUntil([&] { return !form->Listening(); }));
     ASSERT_TRUE(form->ReconnectTimer->Enabled());
 
     // The user starts by hand once the modem is back: the attempts end, and
     // a later stop stays stopped.
-    modem = std::make_unique<PtyModem>("COM2");
+    PlugIn();
     form->StartClick();
     EXPECT_TRUE(ShowsListening(true));
     EXPECT_FALSE(form->ReconnectTimer->Enabled());
     form->StopClick();
-    ProcessEventsFor(400);
+    ProcessEventsFor(400ms);
     EXPECT_TRUE(ShowsListening(false));
     EXPECT_FALSE(form->Modem->IsOpen());
 }
 
 TEST_F(ModemLossTest, WhileASettingsDialogIsOpenTheModemIsNotReopened) {
-    modem = std::make_unique<PtyModem>("COM2");
+    PlugIn();
     form->StartClick();
-    ASSERT_NE(modem->WaitFor("AT#CID=4\r").find("AT#CID=4\r"), std::string::npos);
+    ASSERT_TRUE(InitStringSent());
     Unplug();
     ASSERT_TRUE(ProcessEventsUntil([&] { return !form->Listening(); }));
     Held().SettingsDialogOpen = true;
-    modem = std::make_unique<PtyModem>("COM2");
-    EXPECT_EQ(modem->ReadFor(500), "");
+    PlugIn();
+    ProcessEventsFor(500ms);
     EXPECT_FALSE(form->Modem->IsOpen());
     Held().SettingsDialogOpen = false;
-    EXPECT_NE(modem->WaitFor("AT#CID=4\r").find("AT#CID=4\r"), std::string::npos);
+    EXPECT_TRUE(InitStringSent());
     EXPECT_TRUE(ProcessEventsUntil([&] { return form->Listening(); }));
 }
 
@@ -184,15 +172,15 @@ class InitStringReplyTest : public ModemLossTest, public ::testing::WithParamInt
 
 TEST_P(InitStringReplyTest, ARefusedInitStringIsShownAndListeningGoesOn) {
     const auto& c = GetParam();
-    modem = std::make_unique<PtyModem>("COM2");
+    PlugIn();
     form->StartClick();
-    ASSERT_NE(modem->WaitFor("AT#CID=4\r").find("AT#CID=4\r"), std::string::npos);
+    ASSERT_TRUE(InitStringSent());
     modem->Send(c.reply);
     if (c.notice) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return form->ModemNotice->Showing(); }));
         EXPECT_TRUE(form->ModemNotice->Text().contains(QStringLiteral("\"AT#CID=4\""))) << form->ModemNotice->Text().toStdString();
     } else {
-        ProcessEventsFor(500);
+        ProcessEventsFor(500ms);
         EXPECT_FALSE(form->ModemNotice->Showing());
     }
     EXPECT_TRUE(ShowsListening(true));
@@ -210,14 +198,14 @@ INSTANTIATE_TEST_SUITE_P(Replies, InitStringReplyTest,
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ModemLossTest, InitialiseraWatchesTheReplyAgain) {
-    modem = std::make_unique<PtyModem>("COM2");
+    PlugIn();
     form->StartClick();
-    ASSERT_NE(modem->WaitFor("AT#CID=4\r").find("AT#CID=4\r"), std::string::npos);
+    ASSERT_TRUE(InitStringSent());
     modem->Send("\r\nOK\r\n");
-    ProcessEventsFor(300);
+    ProcessEventsFor(300ms);
     Held().Main.InitString = "AT+VCID=1";
     form->InitialiseraClick();
-    ASSERT_NE(modem->WaitFor("AT+VCID=1\r").find("AT+VCID=1\r"), std::string::npos);
+    ASSERT_TRUE(InitStringSent("AT+VCID=1\r"));
     modem->Send("\r\nERROR\r\n");
     ASSERT_TRUE(ProcessEventsUntil([&] { return form->ModemNotice->Showing(); }));
     EXPECT_TRUE(form->ModemNotice->Text().contains(QStringLiteral("\"AT+VCID=1\"")));
