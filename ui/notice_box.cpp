@@ -4,10 +4,17 @@
 
 namespace ringlova {
 
-TNoticeBox::TNoticeBox(QWidget* parent)
-    : QObject(parent), box_(new QMessageBox(QMessageBox::Warning, QStringLiteral("Ringlova"), QString(), QMessageBox::Ok, parent)) {
+TNoticeBox::TNoticeBox(QWidget* owner)
+    // A window of its own, not the owner's dialog: a window manager hides the
+    // dialogs of a minimised window, and the program is minimised most of the
+    // time.
+    : QObject(owner), box_(std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Ringlova"), QString(),
+                                                         QMessageBox::Ok)) {
     box_->setWindowModality(Qt::NonModal);
+    box_->setWindowIcon(owner->windowIcon());
 }
+
+TNoticeBox::~TNoticeBox() = default;
 
 void TNoticeBox::Show(const QString& text) {
     box_->setText(text);

@@ -5,10 +5,16 @@
 // There is one box: showing it again while it is open replaces its text where
 // it stands; OK or the close box hides it until it is shown again.
 //
-// Lifetime: owned by its parent window. Thread: the user-interface thread only.
+// The box is a window of its own, so it shows also while the program is
+// minimised or in the notification area.
+//
+// Lifetime: a child of its owner window, destroyed with it. Thread: the
+// user-interface thread only.
 
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 class QMessageBox;
 class QWidget;
@@ -18,7 +24,8 @@ namespace ringlova {
 class TNoticeBox : public QObject {
     Q_OBJECT
 public:
-    explicit TNoticeBox(QWidget* parent);
+    explicit TNoticeBox(QWidget* owner);
+    ~TNoticeBox() override;
 
     void Show(const QString& text);
     void Close();
@@ -26,7 +33,7 @@ public:
     QString Text() const;
 
 private:
-    QMessageBox* box_;
+    std::unique_ptr<QMessageBox> box_;
 };
 
 }  // namespace ringlova
