@@ -138,9 +138,24 @@ int main(int argc, char** argv) {
     sampler.join();
     const long finalKb = ResidentKb(program);
 
+    const long grownKb = peakKb - idleKb;
+    std::printf("flood: %.0f MB in %.1f s (%.1f MB/s) taken from the line by the program\n",
+                static_cast<double>(sent) / 1e6, elapsed, static_cast<double>(sent) / 1e6 / elapsed);
+    std::printf("resident memory: idle %ld KB, peak during the flood %ld KB, after it %ld KB\n", idleKb,
+                static_cast<long>(peakKb), finalKb);
+    std::printf("the flood added %ld KB; goal: at most %ld KB: %s\n", grownKb, kGoalKb,
+                grownKb <= kGoalKb ? "met" : "NOT met");
+    std::fflush(stdout);
+
+    // A program far behind may take long to reach the end request: a few
+    // seconds, then it is killed.
     ::kill(program, SIGTERM);
     int status = 0;
-    ::waitpid(program, &status, 0);
+    for (int i = 0; i < 50 && ::waitpid(program, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(100ms);
+    if (::waitpid(program, &status, WNOHANG) == 0) {
+        ::kill(program, SIGKILL);
+        ::waitpid(program, &status, 0);
+    }
     ::close(master);
     for (const char* name : {"COM2", "ringlova.ini", "ringning.ini", "ringlova.ort", "ringlova.log", "namnbas.dat",
                              "ringlova.pos"}) {
@@ -148,13 +163,5 @@ int main(int argc, char** argv) {
     }
     ::chdir("/");
     ::rmdir(dir);
-
-    const long grownKb = peakKb - idleKb;
-    std::printf("flood: %.0f MB in %.1f s (%.1f MB/s) taken by the program\n", static_cast<double>(sent) / 1e6, elapsed,
-                static_cast<double>(sent) / 1e6 / elapsed);
-    std::printf("resident memory: idle %ld KB, peak during the flood %ld KB, after it %ld KB\n", idleKb,
-                static_cast<long>(peakKb), finalKb);
-    std::printf("the flood added %ld KB; goal: at most %ld KB: %s\n", grownKb, kGoalKb,
-                grownKb <= kGoalKb ? "met" : "NOT met");
     return grownKb <= kGoalKb ? 0 : 1;
 }
