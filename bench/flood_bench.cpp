@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
@@ -74,8 +75,8 @@ bool AwaitFromProgram(int master, const std::string& text, std::chrono::seconds 
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
-    char dirTemplate[] = "/tmp/ringlova-flood-XXXXXX";
-    const char* dir = ::mkdtemp(dirTemplate);
+    std::string dirTemplate = (std::filesystem::temp_directory_path() / "ringlova-flood-XXXXXX").string();
+    const char* dir = ::mkdtemp(dirTemplate.data());
     if (!dir || ::chdir(dir) != 0) Fail("no temporary directory");
 
     WriteFile("ringlova.ini", Lines({"[OPTION]", "Port=", "2", "Init=", "AT#CID=4", "Handle =", "NMBR =",
