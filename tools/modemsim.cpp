@@ -133,15 +133,15 @@ void Modem::OpenLine() {
 }
 
 void Modem::Unplug() {
-    // The device goes: the program's side of the line hangs up, and the name
-    // goes with it, so that nothing opens another pseudo-terminal that later
-    // gets the same number.
-    RemoveLink();
+    // The device goes: the program's side of the line hangs up, and the link
+    // is left pointing at nothing, as a user's link to a USB modem that was
+    // pulled out (not at the old terminal, whose number another one may get).
     ::close(slave_);
     ::close(master_);
     slave_ = master_ = -1;
     pending_.clear();
-    std::fprintf(stderr, "ringlova-modemsim: unplugged %s\n", o_.link.c_str());
+    slavePath_ = o_.link + ".unplugged";
+    CreateLink();
 }
 
 bool Modem::PortOpenByProgram() const {

@@ -169,11 +169,11 @@ TEST_F(ModemSimTest, UnplugHangsUpTheLineAndReplugBringsItBackUnderTheSameName) 
         Type("unplug");
         ASSERT_TRUE(ProcessEventsUntil([&] { return hangups == round; }));
         struct stat st;
-        EXPECT_NE(::lstat("COM2", &st), 0) << "the name goes with the device";
+        EXPECT_NE(::stat("COM2", &st), 0) << "the name leads nowhere while the device is away";
         modem.StopComm();
         EXPECT_THROW(modem.StartComm(), ECommsError);
         Type("replug");
-        ASSERT_TRUE(LinkExists());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ::stat("COM2", &st) == 0; }));
     }
 }
 

@@ -62,13 +62,20 @@ protected:
                f.Lightoff->isHidden() == listening;
     }
     // Plugs a modem in as COM2.
-    void PlugIn() { modem = std::make_unique<test::PtyPair>("COM2", test::RunEvents); }
+    void PlugIn() {
+        std::filesystem::remove("COM2");
+        modem = std::make_unique<test::PtyPair>("COM2", test::RunEvents);
+    }
     // Whether the program has sent the initialisation string (within the guard).
     bool InitStringSent(const std::string& init = "AT#CID=4\r") const {
         return modem->ReceiveUntil(init, 10s).find(init) != std::string::npos;
     }
-    // Pulls it out: the far side closes and the COM name goes with the device.
-    void Unplug() { modem.reset(); }
+    // Pulls it out: the far side closes, and COM2 is left as a user's link to
+    // a USB device that is not there.
+    void Unplug() {
+        modem.reset();
+        std::filesystem::create_symlink("ttyACM0-unplugged", "COM2");
+    }
     std::size_t LoggedCalls() const {
         const std::string log = dir.Read("ringlova.log");
         return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
