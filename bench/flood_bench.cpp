@@ -158,11 +158,10 @@ int main(int argc, char** argv) {
         ::waitpid(program, &status, 0);
     }
     ::close(master);
-    for (const char* name : {"COM2", "ringlova.ini", "ringning.ini", "ringlova.ort", "ringlova.log", "namnbas.dat",
-                             "ringlova.pos"}) {
-        ::unlink(name);
-    }
     ::chdir("/");
-    ::rmdir(dir);
+    // Everything the program made there goes too (it copies in its shipped
+    // defaults).
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     return grownKb <= kGoalKb ? 0 : 1;
 }
