@@ -59,7 +59,6 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     // A failed call must not cost the calls after it: each is handled, and
     // every failure is reported once the block is done.
     std::vector<std::string> failures;
-    bool viewerFailed = false;
     dialledNumbers_.BeginBlock(main_.SearchString, bytes, length);
     for (std::size_t k = 1; k <= length; ++k) {
         if (scanner.Advance(bytes[k - 1]) && dialledNumbers_.IsCall(bytes, k)) {
@@ -69,15 +68,14 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
                 failures.push_back(CurrentErrorText());
             }
         }
-        // A viewer that cannot read the log fails alike at every byte: once a
-        // block is enough to say so.
-        if (viewerFailed) continue;
-        try {
-            surroundings_.RefreshViewer();
-        } catch (...) {
-            failures.push_back(CurrentErrorText());
-            viewerFailed = true;
-        }
+    }
+    // The viewer is refreshed once, after the whole block: it then shows what
+    // a refresh after every byte would leave on the screen, without reading
+    // the log once per byte of a burst, and what failed calls logged is shown too.
+    try {
+        surroundings_.RefreshViewer();
+    } catch (...) {
+        failures.push_back(CurrentErrorText());
     }
     if (!failures.empty()) throw BlockErrors(std::move(failures));
 }

@@ -3,7 +3,7 @@
 // calls in it: the scanner finds each call, and each call goes, in a fixed
 // order, through the name base look-up and reject decision, "ATA" and the
 // hang-up timer, the pop-up, the title, the locality, the call line, the
-// spoken number and the log file. After every byte the log viewer is refreshed.
+// spoken number and the log file. After each block the log viewer is refreshed.
 //
 // Settings are held by reference and read afresh at every block and call, so a
 // saved change applies from the next one; nothing is cached between calls. The
@@ -61,8 +61,8 @@ public:
                  NumberAnnouncer& announcer, IClock& clock);
 
     // Scans the block (valid only during the call) and handles each call in it,
-    // refreshing the log viewer after every byte. An empty block does nothing.
-    // The match on a dialled-number line that a block holds beside the caller's
+    // then refreshes the log viewer once (also when a call failed). An empty
+    // block does nothing. The match on a dialled-number line that a block holds beside the caller's
     // number is no call (DialledNumberFilter). Raises BlockErrors at the end
     // when anything in it failed.
     void HandleBlock(const char* bytes, std::uint16_t length);

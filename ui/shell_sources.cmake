@@ -6,6 +6,7 @@ target_sources(ringlova_ui PRIVATE
   lamp.cpp
   main_window.cpp
   main_window_layout.cpp
+  notice_box.cpp
   panel_bar.cpp
   program_end.cpp
   program_icon.cpp
