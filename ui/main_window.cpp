@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace ringlova {
 
@@ -125,7 +126,28 @@ void TForm2::Timer1Timer() {
 }
 
 void TForm2::ModemReceiveData(const char* Buffer, std::uint16_t BufferLength) {
-    pipeline_->HandleBlock(Buffer, BufferLength);
+    waitingBlocks_.emplace_back(Buffer, BufferLength);
+    if (handlingBlock_) return;  // handled after the block in hand
+    HandleWaitingBlocks();
+}
+
+void TForm2::HandleWaitingBlocks() {
+    handlingBlock_ = true;
+    try {
+        while (!waitingBlocks_.empty()) {
+            const std::string block = std::move(waitingBlocks_.front());
+            waitingBlocks_.pop_front();
+            pipeline_->HandleBlock(block.data(), static_cast<std::uint16_t>(block.size()));
+        }
+    } catch (...) {
+        // The failed block ends here and its error goes to the caller's handler;
+        // the blocks behind it are handled from a fresh event.
+        handlingBlock_ = false;
+        if (!waitingBlocks_.empty())
+            QTimer::singleShot(0, this, [this] { RunGuarded([this] { if (!handlingBlock_) HandleWaitingBlocks(); }); });
+        throw;
+    }
+    handlingBlock_ = false;
 }
 
 void TForm2::AvslutaClick() {

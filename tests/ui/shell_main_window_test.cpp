@@ -8,6 +8,7 @@
 #include "tests/ui/shell_fakes.h"
 #include "tests/ui/shell_pty.h"
 #include "ui/dialog_start_controls.h"
+#include "ui/error_handler.h"
 #include "ui/forms.h"
 #include "ui/lamp.h"
 #include "ui/message_box.h"
@@ -26,6 +27,9 @@
 #include <unistd.h>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace ringlova {
 namespace {
@@ -285,6 +289,52 @@ TEST_F(MainWindowTest, RejectedCallsAreAnsweredAndHungUpOnceAfterTheFirst) {
     EXPECT_TRUE(lines[0].contains("Nils Nilsson"));
     EXPECT_EQ(form->windowTitle(), "Senaste: 0812345678");
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+// A player that, while the first call's digits play, hands the window another
+// block: as a block arrives when the pop-up runs events while it waits to be
+// painted. It can fail the first call's sound after that.
+class BlockDuringDigits final : public IMediaPlayer {
+public:
+    BlockDuringDigits(TForm2*& form, std::string block, bool fail) : form_(form), block_(std::move(block)), fail_(fail) {}
+    void SetFileName(const std::string&) override {}
+    void Open() override {
+        if (block_.empty()) return;
+        const std::string block = std::exchange(block_, {});
+        form_->ModemReceiveData(block.data(), static_cast<std::uint16_t>(block.size()));
+        if (fail_) throw std::runtime_error("kan inte spela 0.wav");
+    }
+    void SetWait() override {}
+    int Play() override { return 0; }
+
+private:
+    TForm2*& form_;
+    std::string block_;
+    bool fail_;
+};
+
+TEST_F(MainWindowTest, ABlockReceivedWhileACallIsHandledWaitsForIt) {
+    Held().Ring.PlaySound = "1";
+    for (bool firstFails : {false, true}) {
+        SCOPED_TRACE(firstFails ? "the first call's sound fails" : "the first call is handled whole");
+        dir.Write("ringlova.log", "");
+        TForm2* window = nullptr;
+        auto player = std::make_unique<BlockDuringDigits>(window, "NMBR = 031123456\r\n", firstFails);
+        TForm2 second(std::move(player));
+        window = &second;
+        const std::string first = "NMBR = 0812345678\r\n";
+        RunGuarded([&] { second.ModemReceiveData(first.data(), static_cast<std::uint16_t>(first.size())); });
+        EXPECT_EQ(MessageBoxSeam::TakeErrors().size(), firstFails ? 1 : 0);
+        // The second block after the first: its call comes after the first's
+        // log line, and after a failed first call from a fresh event.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dir.Read("ringlova.log").find("031123456") != std::string::npos; }, 2000));
+        const std::string log = dir.Read("ringlova.log");
+        const QStringList lines = second.Memo1->toPlainText().split('\n');
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].startsWith("0812345678"));
+        EXPECT_TRUE(lines[1].startsWith("031123456"));
+        EXPECT_LT(log.find("0812345678"), log.find("031123456")) << log;
+    }
 }
 
 TEST_F(MainWindowTest, AHangUpAfterStoppingSendsNothingAndTheTimerStillStops) {
