@@ -108,7 +108,9 @@ void TForm2::InitialiseraClick() { SendModemCommand(Held().Main.InitString); }
 void TForm2::Minimera1Click() { MinimizeApplication(this); }
 
 void TForm2::MaximeraClick() {
-    if (ApplicationMinimized(this)) RestoreApplication(this);
+    // Whether the tray icon hid the windows is the program's own record; the
+    // minimised flag of a hidden window belongs to the window manager.
+    if (TrayIcon1->HidesWindows() || ApplicationMinimized(this)) RestoreApplication(this);
 }
 
 void TForm2::TrayIcon1Click() { MaximeraClick(); }
@@ -174,9 +176,7 @@ void TForm2::closeEvent(QCloseEvent* event) {
 
 void TForm2::Visaloggfilen1Click() {
     if (TForm7* viewer = Forms().Form7) {
-        viewer->show();
-        viewer->raise();
-        viewer->activateWindow();
+        ShowAsked(*viewer);
     }
 }
 

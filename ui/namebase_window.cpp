@@ -2,6 +2,7 @@
 
 #include "namebase/name_base_file.h"
 #include "ui/add_entry_dialog.h"
+#include "ui/application.h"
 #include "ui/change_entry_dialog.h"
 #include "ui/error_handler.h"
 #include "ui/forms.h"
@@ -162,12 +163,7 @@ void TForm3::Namnbas2Click() {
     DisableEntryButtons();
     ComboBox1->clear();
     ClearShownEntry();
-    if (isVisible()) {
-        raise();  // already open, perhaps behind another window
-    } else {
-        show();
-    }
-    activateWindow();
+    ShowAsked(*this);  // perhaps already open, behind another window or minimised
 }
 
 void TForm3::FormActivate() {

@@ -63,6 +63,9 @@ public:
     bool Added() const { return added_; }
     QString Tip() const { return tip_; }
     bool Minimized() const { return minimized_; }
+    // The application's windows are hidden because this component hid them on
+    // a minimise; showing the main window again ends that.
+    bool HidesWindows() const { return hidden_; }
     bool ShellAvailable() const { return shellAvailable_; }
 
     // The mouse on the icon, as the notification area reports it (tests call
@@ -97,6 +100,7 @@ private:
     bool shellAvailable_ = false;
     bool added_ = false;
     bool minimized_ = false;
+    bool hidden_ = false;
 };
 
 }  // namespace ringlova

@@ -11,6 +11,7 @@
 #include "ui/error_handler.h"
 #include "ui/forms.h"
 #include "ui/lamp.h"
+#include "ui/log_viewer.h"
 #include "ui/message_box.h"
 #include "ui/ttimer.h"
 
@@ -289,6 +290,20 @@ TEST_F(MainWindowTest, RejectedCallsAreAnsweredAndHungUpOnceAfterTheFirst) {
     EXPECT_TRUE(lines[0].contains("Nils Nilsson"));
     EXPECT_EQ(form->windowTitle(), "Senaste: 0812345678");
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(MainWindowTest, VisaLoggfilenShowsTheViewerHiddenOrMinimised) {
+    TForm7 viewer;
+    Forms().Form7 = &viewer;
+    for (bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised" : "hidden");
+        viewer.hide();
+        if (minimised) viewer.showMinimized();
+        form->Visaloggfilen1->trigger();
+        EXPECT_TRUE(viewer.isVisible());
+        EXPECT_FALSE(viewer.isMinimized());
+    }
+    Forms().Form7 = nullptr;
 }
 
 // A player that, while the first call's digits play, hands the window another
