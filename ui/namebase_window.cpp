@@ -193,6 +193,7 @@ void TForm3::NyClick() {
     ComboBox1->clear();
     ClearShownEntry();
     dialog.HideComplaints();
+    dialog.Edit1->setFocus();  // every opening starts at the number, wherever the last one left the focus
     DisableEntryButtons();
     ShowModally(dialog, *this);  // CheckBox2 keeps the state it was last left in
 }
