@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,6 +43,17 @@ protected:
     QString Caption() const { return viewer_.windowTitle(); }
     QString Shown() const { return viewer_.Memo2->toPlainText(); }
 };
+
+TEST_F(LogViewerTest, TaBortLooksDisabledWhenDisabled) {
+    // Black text for every state would make the disabled button look enabled.
+    const QPalette& palette = viewer_.tabort->palette();
+    EXPECT_EQ(palette.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::black));
+    EXPECT_NE(palette.color(QPalette::Disabled, QPalette::ButtonText), palette.color(QPalette::Active, QPalette::ButtonText));
+    viewer_.tabort->setEnabled(false);
+    const QImage disabled = viewer_.tabort->grab().toImage();
+    viewer_.tabort->setEnabled(true);
+    EXPECT_NE(viewer_.tabort->grab().toImage(), disabled);
+}
 
 TEST_F(LogViewerTest, StartsWithItsCreationCaptionAndTaBortDisabled) {
     EXPECT_EQ(Caption(), "Ringlova Loggfil");
