@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
@@ -43,9 +44,10 @@ public:
 };
 
 // The name list is a drop-down list box: its closed face and its popup both
-// show the text-box colour (QPalette::Base, which the colour menus set), and
-// the popup is the list view that honours twelve rows, not the menu-like popup
-// of some styles, which grows to the height of the screen and has its own colours.
+// show the text-box colour (QPalette::Base, which the colour menus set) flat,
+// as chosen, beside the style's arrow button, and the popup is the list view
+// that honours twelve rows, not the menu-like popup of some styles, which grows
+// to the height of the screen and has its own colours.
 class ListBoxStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -55,13 +57,13 @@ public:
     }
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
-        if (const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option); box && control == CC_ComboBox) {
-            QStyleOptionComboBox face(*box);
-            face.palette.setColor(QPalette::Button, box->palette.color(QPalette::Base));
-            QProxyStyle::drawComplexControl(control, &face, painter, widget);
-            return;
-        }
         QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option); box && control == CC_ComboBox) {
+            // The style draws the face as a button, with its gradient; the
+            // field where the name stands gets the chosen colour itself.
+            const QRect field = subControlRect(CC_ComboBox, box, SC_ComboBoxEditField, widget);
+            painter->fillRect(field, box->palette.brush(QPalette::Base));
+        }
     }
 };
 
