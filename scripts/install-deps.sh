@@ -8,8 +8,9 @@ packages=(
   g++ make cmake pkg-config qt6-base-dev libsndfile1-dev libpulse-dev libgtest-dev libbenchmark-dev
   # fonts the windows are designed for (Courier New, Arial) and readable Qt menus
   fonts-liberation2 fonts-dejavu-core
-  # tests: a sound server, a display, a notification area, a pseudo-terminal relay, sounds
-  pulseaudio pulseaudio-utils xvfb xauth trayer xdotool imagemagick socat sox
+  # tests: a sound server, a display, window managers, a notification area, window
+  # inspection, a pseudo-terminal relay, sounds
+  pulseaudio pulseaudio-utils xvfb xauth openbox icewm trayer xdotool x11-utils imagemagick socat sox
   # the demo's spoken digits
   espeak-ng
 )
