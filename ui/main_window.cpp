@@ -105,7 +105,12 @@ void TForm2::SetListeningControls(bool listening) {
 
 void TForm2::InitialiseraClick() { SendModemCommand(Held().Main.InitString); }
 
-void TForm2::Minimera1Click() { MinimizeApplication(this); }
+void TForm2::Minimera1Click() {
+    if (TrayIcon1->HidesOnMinimize())
+        TrayIcon1->HideApplication();  // the windows leave the task bar for the notification area
+    else
+        MinimizeApplication(this);
+}
 
 void TForm2::MaximeraClick() {
     // Whether the tray icon hid the windows is the program's own record; the

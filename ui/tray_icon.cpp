@@ -120,10 +120,16 @@ bool TTrayIcon::eventFilter(QObject* watched, QEvent* event) {
             RunGuarded([this] { ApplicationMinimized(); });
         else if (!nowMinimized && minimized_ && !hidden_)
             RunGuarded([this] { ApplicationRestored(); });  // restored on the screen (no notification area)
-    } else if (event->type() == QEvent::Show && hidden_) {
+    } else if (event->type() == QEvent::Show && hidden_ && owner_->isVisible()) {
+        // Shown by the program; Qt also sends a show event of its own to a
+        // hidden window whose minimised flag is cleared.
         RunGuarded([this] { ApplicationRestored(); });
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TTrayIcon::HideApplication() {
+    if (!minimized_) RunGuarded([this] { ApplicationMinimized(); });
 }
 
 void TTrayIcon::ApplicationMinimized() {
