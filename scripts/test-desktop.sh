@@ -38,6 +38,23 @@ start_test_desktop() {
   sleep 0.5  # the strip takes its place at the edge
 }
 
+# The id of the program's shown window whose title matches the pattern, once
+# it is there (at most five seconds). The tray icon's window bears the
+# program's title too: it is the one narrower than 64 pixels. xdotool reads
+# the UTF-8 titles only in a UTF-8 locale.
+#   desktop_window <pid> <pattern>
+desktop_window() {
+  local id width i
+  for i in $(seq 100); do
+    for id in $(LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null); do
+      width=$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/ { print $2 }')
+      ((${width:-0} >= 64)) && { echo "$id"; return 0; }
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
 # Ends what start_test_desktop started, last first.
 stop_test_desktop() {
   local i

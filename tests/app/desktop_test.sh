@@ -78,15 +78,7 @@ program_pid=$!
 pids+=($program_pid)
 
 search() { LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$program_pid" "$@" 2>/dev/null; }
-window() {  # the id of the program's shown window whose title matches, once it is there
-  local id
-  for _ in $(seq 100); do
-    id=$(search --name "$1" | head -1) || true
-    [[ -n $id ]] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
+window() { desktop_window "$program_pid" "$1"; }
 # Whether the window manager shows the window: mapped and in the normal state.
 on_screen() {
   xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' &&
