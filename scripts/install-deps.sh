@@ -6,13 +6,15 @@ set -euo pipefail
 packages=(
   # build
   g++ make cmake pkg-config qt6-base-dev libsndfile1-dev libpulse-dev libgtest-dev libbenchmark-dev
+  # the installed program: its icon, Qt's Swedish texts, the Debian package and its checks
+  librsvg2-bin qt6-translations-l10n qt6-qpa-plugins dpkg-dev desktop-file-utils lintian
   # fonts the windows are designed for (Courier New, Arial) and readable Qt menus
   fonts-liberation2 fonts-dejavu-core
   # tests: a sound server, a display, window managers, a notification area, window
   # inspection, a pseudo-terminal relay, sounds
   pulseaudio pulseaudio-utils xvfb xauth openbox icewm trayer xdotool x11-utils imagemagick socat sox
-  # the demo's spoken digits
-  espeak-ng
+  # the shipped data: the area-code table and the spoken digits
+  python3 python3-phonenumbers espeak-ng sox
 )
 
 missing=()

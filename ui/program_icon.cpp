@@ -1,11 +1,15 @@
 #include "ui/program_icon.h"
 
+#include "ui/design.h"
+
 #include <QPainter>
 #include <QPixmap>
 
 namespace ringlova {
 
-QIcon ProgramIcon() {
+namespace {
+
+QIcon DrawnIcon() {
     QIcon icon;
     for (int size : {16, 32}) {
         QPixmap picture(size, size);
@@ -17,10 +21,7 @@ QIcon ProgramIcon() {
         painter.setBrush(QColor(0, 0, 128));
         painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
         // A red R over a maroon shadow, like the window's title.
-        QFont font("Arial");
-        font.setPixelSize(13);
-        font.setBold(true);
-        painter.setFont(font);
+        painter.setFont(DesignFont("Arial", 13, true));
         painter.setPen(QColor(128, 0, 0));
         painter.drawText(QRectF(1.5, 1.5, 15, 15), Qt::AlignCenter, QStringLiteral("R"));
         painter.setPen(QColor(255, 0, 0));
@@ -29,6 +30,13 @@ QIcon ProgramIcon() {
         icon.addPixmap(picture);
     }
     return icon;
+}
+
+}  // namespace
+
+QIcon ProgramIcon() {
+    // The installed icon theme's, at every size; drawn here when not installed.
+    return QIcon::fromTheme(QStringLiteral("ringlova"), DrawnIcon());
 }
 
 }  // namespace ringlova
