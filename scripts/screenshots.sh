@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Screenshots of the running program, to compare with the design by eye: under a
-# virtual X display (Xvfb) with trayer as the notification area, the program
-# listens to the modem simulator, takes a few calls and is driven through its
-# menus with xdotool; imagemagick's import captures the screen. The PNGs go to
-# screenshots/ (ignored by git).
+# Screenshots of the running program, to compare with the design by eye: on a
+# private desktop (Xvfb, openbox framing the windows with their captions, trayer
+# as the notification area) and with the digits spoken through a private sound
+# server, the program listens to the modem simulator, takes a few calls and is
+# driven through its menus with xdotool; imagemagick's import captures the
+# screen. The PNGs go to screenshots/ (ignored by git).
 # Usage: scripts/screenshots.sh [build-dir]
 set -euo pipefail
 export LC_ALL=C
@@ -15,31 +16,34 @@ rm -f "$out"/*.png  # no picture left over from an earlier run
 
 work=$(mktemp -d)
 pids=()
+desktop_pids=()
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  stop_test_desktop
+  [[ -n ${keepalive_pid:-} ]] && kill "$keepalive_pid" 2>/dev/null || true
+  [[ -n ${pulse_pid:-} ]] && kill "$pulse_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# A display of our own: Xvfb picks a free number and tells it on fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(cat "$work/display")
-trayer --edge bottom --align right --widthtype pixel --width 48 --height 24 \
-  --transparent false --tint 0xc0c0c0 >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
-
-cd "$work"
+source "$root/scripts/test-desktop.sh"
+source "$root/scripts/test-sound-server.sh"
+start_test_desktop "$work/desktop" openbox
+start_test_sound_server "$work/sound"
+mkdir "$work/run"
+cd "$work/run"
+# The digits as the demo speaks them.
+for d in 0 1 2 3 4 5 6 7 8 9; do espeak-ng -v sv -w "$d.wav" "$d"; done
+espeak-ng -v sv -w skyddat.wav "skyddat nummer"
 crlf() { printf '%s\r\n' "$@"; }
 crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "1" "Minimera=" "0" \
   $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" > ringlova.ini
 # The pop-up of a call stays 99 seconds, longer than the whole run, so it is
 # there until clicked; two digits are what the on-ring dialog's field holds.
-crlf "[OPTIONS2]" "Visa popupp:" "1" "99" "Spela ljud:" "0" $'PLATS F\xd6R UT\xd6KNING' \
+crlf "[OPTIONS2]" "Visa popupp:" "1" "99" "Spela ljud:" "1" $'PLATS F\xd6R UT\xd6KNING' \
   $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" > ringning.ini
 # Names with Å, Ä and Ö, which the name base window sorts after Z.
 crlf ":0812345678" "Nils Nilsson-Ekbom" "0000000000~0" ":0701234567" $'S\xe4ljare AB' "0100000000~0" \
@@ -66,8 +70,8 @@ key() { xdotool key --clearmodifiers "$@"; sleep 0.5; }
 # program's UTF-8 titles only in a UTF-8 locale.
 search() { LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$program" "$@"; }
 main_window() { window '^(Ringlova|Senaste: .*)$'; }
-# Gives a window the keyboard focus; without a window manager nothing else does.
-focus() { timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; }
+# Makes a window the active one, through the window manager, as a click would.
+focus() { timeout 5 xdotool windowactivate --sync "$1" 2>/dev/null || true; sleep 0.3; }
 focus_main() { focus "$(main_window)"; }
 # The tray icon sits in trayer's strip in the bottom right corner.
 tray_click() { xdotool mousemove 1010 756 click "$1"; sleep 0.7; }
@@ -75,12 +79,7 @@ tray_click() { xdotool mousemove 1010 756 click "$1"; sleep 0.7; }
 # it is there (at most five seconds). A Swedish letter in a pattern does not
 # match itself in xdotool, so the patterns step over them with ".*".
 window() {
-  local id
-  for _ in $(seq 100); do
-    id=$(search --name "$1" 2>/dev/null | head -1) || true
-    [[ -n $id ]] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
+  desktop_window "$program" "$1" && return 0
   echo "no window with a title like '$1' appeared" >&2
   return 1
 }
@@ -101,8 +100,15 @@ click_at() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
 # rows 15 pixels high, and a click on the second row picks it.
 pick_name() { focus "$1"; click_at "$1" 110 70; click_at "$1" 110 103; }
 
-for _ in $(seq 300); do
-  [[ -f ringlova.log ]] && (( $(tr -cd '\n' < ringlova.log | wc -c) >= 4 )) && break
+# The first call while its digits are spoken: the pop-up is on the screen with
+# its texts, and the call's line is in the list, although the log line comes
+# only after the digits.
+window '^Det ringer!$' >/dev/null
+shot 00-popup-during-the-digits
+log_lines() { [[ -f ringlova.log ]] && tr -cd '\n' < ringlova.log | wc -c || echo 0; }
+echo "  (taken with $(log_lines) calls in ringlova.log)"
+for _ in $(seq 1200); do
+  (( $(log_lines) >= 4 )) && break
   sleep 0.05
 done
 shot 01-main-window-with-popup

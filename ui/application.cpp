@@ -21,16 +21,32 @@ QList<QWidget*> ApplicationWindows() {
 }
 
 void MinimizeApplication(QWidget* mainWindow) {
+    // The main window first: its change is the application's minimise, on
+    // which the tray icon hides every window, and the others then need no
+    // minimise of their own. A window manager may carry out such a minimise
+    // after the window is hidden, and show it minimised when it comes back.
+    mainWindow->setWindowState(mainWindow->windowState() | Qt::WindowMinimized);
     for (QWidget* w : ApplicationWindows())
         if (w != mainWindow) w->setWindowState(w->windowState() | Qt::WindowMinimized);
-    mainWindow->setWindowState(mainWindow->windowState() | Qt::WindowMinimized);
+}
+
+void Unminimize(QWidget& window) {
+    if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
 }
 
 void RestoreApplication(QWidget* mainWindow) {
-    mainWindow->setWindowState(mainWindow->windowState() & ~Qt::WindowMinimized);
+    // Showing the main window is what brings back the windows the tray icon hid.
     mainWindow->show();
+    Unminimize(*mainWindow);
     for (QWidget* w : ApplicationWindows())
-        if (w != mainWindow && w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        if (w != mainWindow) Unminimize(*w);
+}
+
+void ShowAsked(QWidget& window) {
+    window.show();
+    Unminimize(window);
+    window.raise();
+    window.activateWindow();
 }
 
 bool ApplicationMinimized(const QWidget* mainWindow) { return mainWindow->windowState().testFlag(Qt::WindowMinimized); }

@@ -16,15 +16,26 @@ namespace ringlova {
 // (the frameless pop-up and Qt's own menus and tips are not among them).
 QList<QWidget*> ApplicationWindows();
 
-// Minimises every such window, the main window last (its change is the
+// Minimises every such window, the main window first (its change is the
 // application's minimise notification).
 void MinimizeApplication(QWidget* mainWindow);
 
-// Restores the main window and every other minimised window of the application.
+// Restores the main window and every other minimised window of the application;
+// showing the main window brings back the windows the tray icon hid.
 void RestoreApplication(QWidget* mainWindow);
 
-// True while the main window is minimised (shown minimised or hidden by the
-// tray icon).
+// Un-minimises a window that is shown. Qt's platform layer un-minimises by
+// mapping the window, so a hidden window changed so would appear behind the
+// program's back: show it first.
+void Unminimize(QWidget& window);
+
+// Shows a window that the user asked for, minimised or not: un-minimised,
+// shown, in front and active.
+void ShowAsked(QWidget& window);
+
+// True while the main window is minimised. Of a window that the tray icon hid,
+// the window manager may change the flag as it likes: there, ask the tray icon
+// (TTrayIcon::HidesWindows).
 bool ApplicationMinimized(const QWidget* mainWindow);
 
 }  // namespace ringlova

@@ -26,6 +26,13 @@ QPixmap TLamp::DrawLamp(const QColor& lampColour) {
     return picture;
 }
 
+void TLamp::paintEvent(QPaintEvent*) {
+    // The picture as it is, enabled or not: a label would draw a disabled one
+    // grey, and on a green background that looks like the lit green lamp.
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, pixmap());
+}
+
 void TLamp::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
     event->accept();

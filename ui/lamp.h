@@ -2,7 +2,7 @@
 // The main window's start/stop lamps: a 15 x 15 picture of a round lamp on a grey
 // ground that reports a click. A disabled lamp (setEnabled(false)) takes no
 // clicks, which is how the settings dialogs keep the program from starting while
-// they are open; setVisible shows and hides it.
+// they are open, and keeps its picture; setVisible shows and hides it.
 //
 // Lifetime: a child of its window. Thread: the user-interface thread only.
 
@@ -26,6 +26,7 @@ public:
     static QPixmap DrawLamp(const QColor& lampColour);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -17,9 +17,12 @@ namespace ringlova {
 
 namespace {
 
+// Black text while enabled; a disabled control keeps the style's disabled
+// colour, so that it looks disabled.
 void SetTextColour(QWidget* widget, QPalette::ColorRole role) {
     QPalette palette = widget->palette();
-    palette.setColor(role, Qt::black);
+    palette.setColor(QPalette::Active, role, Qt::black);
+    palette.setColor(QPalette::Inactive, role, Qt::black);
     widget->setPalette(palette);
 }
 

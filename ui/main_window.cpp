@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace ringlova {
 
@@ -157,10 +158,17 @@ void TForm2::SetListeningControls(bool listening) {
 
 void TForm2::InitialiseraClick() { SendInitString(); }
 
-void TForm2::Minimera1Click() { MinimizeApplication(this); }
+void TForm2::Minimera1Click() {
+    if (TrayIcon1->HidesOnMinimize())
+        TrayIcon1->HideApplication();  // the windows leave the task bar for the notification area
+    else
+        MinimizeApplication(this);
+}
 
 void TForm2::MaximeraClick() {
-    if (ApplicationMinimized(this)) RestoreApplication(this);
+    // Whether the tray icon hid the windows is the program's own record; the
+    // minimised flag of a hidden window belongs to the window manager.
+    if (TrayIcon1->HidesWindows() || ApplicationMinimized(this)) RestoreApplication(this);
 }
 
 void TForm2::TrayIcon1Click() { MaximeraClick(); }
@@ -183,12 +191,33 @@ void TForm2::ModemReceiveData(const char* Buffer, std::uint16_t BufferLength) {
                                      "\". Ringlova lyssnar \xE4nd\xE5, men modemet visar kanske inte vem som ringer: "
                                      "r\xE4tta str\xE4ngen under Inst\xE4llningar."));
     }
+    waitingBlocks_.emplace_back(Buffer, BufferLength);
+    if (handlingBlock_) return;  // handled after the block in hand
+    HandleWaitingBlocks();
+}
+
+void TForm2::HandleWaitingBlocks() {
+    handlingBlock_ = true;
     try {
-        pipeline_->HandleBlock(Buffer, BufferLength);
-    } catch (const BlockErrors& errors) {
-        // Every failed call of the block is reported; the error box counts them.
-        for (const std::string& text : errors.Texts()) ReportError(text);
+        while (!waitingBlocks_.empty()) {
+            const std::string block = std::move(waitingBlocks_.front());
+            waitingBlocks_.pop_front();
+            try {
+                pipeline_->HandleBlock(block.data(), static_cast<std::uint16_t>(block.size()));
+            } catch (const BlockErrors& errors) {
+                // Every failed call of the block is reported; the error box counts them.
+                for (const std::string& text : errors.Texts()) ReportError(text);
+            }
+        }
+    } catch (...) {
+        // The failed block ends here and its error goes to the caller's handler;
+        // the blocks behind it are handled from a fresh event.
+        handlingBlock_ = false;
+        if (!waitingBlocks_.empty())
+            QTimer::singleShot(0, this, [this] { RunGuarded([this] { if (!handlingBlock_) HandleWaitingBlocks(); }); });
+        throw;
     }
+    handlingBlock_ = false;
 }
 
 void TForm2::AvslutaClick() {
@@ -215,9 +244,7 @@ void TForm2::closeEvent(QCloseEvent* event) {
 
 void TForm2::Visaloggfilen1Click() {
     if (TForm7* viewer = Forms().Form7) {
-        viewer->show();
-        viewer->raise();
-        viewer->activateWindow();
+        ShowAsked(*viewer);
     }
 }
 

@@ -35,6 +35,7 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -147,10 +148,16 @@ private:
     void BuildTrayMenu();
     void SetListeningControls(bool listening);
     void SendInitString();
+    void HandleWaitingBlocks();
 
     std::unique_ptr<NumberAnnouncer> announcer_;
     std::unique_ptr<CallPipeline> pipeline_;
     InitReplyWatch initReply_;
+    // Received blocks not yet handled. Showing the pop-up for a call may run
+    // events while the call's block is in hand (ui/popup.h); a block received
+    // then waits here, so each block is still handled whole, in order.
+    std::deque<std::string> waitingBlocks_;
+    bool handlingBlock_ = false;
 };
 
 }  // namespace ringlova

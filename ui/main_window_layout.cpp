@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
 namespace ringlova {
 
@@ -27,6 +29,23 @@ QLabel* TitleLabel(QWidget* parent, const QColor& colour, QRect geometry) {
     label->setGeometry(geometry);
     return label;
 }
+
+// The colour menus mark the chosen colour and show nothing beside the others,
+// where some styles draw an empty check box.
+class MarkOnlyChosenStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            item && element == CE_MenuItem && item->checkType != QStyleOptionMenuItem::NotCheckable && !item->checked) {
+            QStyleOptionMenuItem unmarked(*item);
+            unmarked.checkType = QStyleOptionMenuItem::NotCheckable;
+            QProxyStyle::drawControl(element, &unmarked, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
 
 // A menu item whose handler runs inside the standard error handler.
 template <typename Handler>
@@ -109,6 +128,10 @@ void TForm2::BuildMenus() {
     Frger1 = bar->addMenu(QStringLiteral("&Färger"));
     Bakgrund = Frger1->addMenu(QStringLiteral("&Bakgrund"));
     Textrutor = Frger1->addMenu(QStringLiteral("&Textrutor"));
+    auto* markStyle = new MarkOnlyChosenStyle;
+    markStyle->setParent(Frger1);
+    Bakgrund->setStyle(markStyle);
+    Textrutor->setStyle(markStyle);
     const QString colours[6] = {QStringLiteral("&Vit"),  QStringLiteral("Gr&å"), QStringLiteral("&Röd"),
                                 QStringLiteral("&Grön"), QStringLiteral("&Blå"), QStringLiteral("G&ul")};
     QAction** backgrounds[6] = {&b1, &b2, &b3, &b4, &b5, &b6};

@@ -25,6 +25,7 @@ void SetLabelText(QLabel* label, const QString& text) {
 
 QPushButton* PlaceButton(QWidget* parent, const QString& caption, const QRect& geometry) {
     auto* button = new QPushButton(caption, parent);
+    button->setAutoDefault(false);
     button->setFont(DesignFont("Arial", 13, true));
     button->setGeometry(geometry);
     return button;

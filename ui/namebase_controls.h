@@ -27,6 +27,8 @@ QLabel* PlaceLabel(QWidget* parent, const QString& text, int left, int top, cons
 // never spreads over the buttons beside it.
 void SetLabelText(QLabel* label, const QString& text);
 
+// A button at its design place. Enter does not press it: the entry dialogs
+// have no default button, so Enter in their fields does nothing.
 QPushButton* PlaceButton(QWidget* parent, const QString& caption, const QRect& geometry);
 
 // A lowered frame, drawn behind the controls it surrounds.

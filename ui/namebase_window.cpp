@@ -2,6 +2,7 @@
 
 #include "namebase/name_base_file.h"
 #include "ui/add_entry_dialog.h"
+#include "ui/application.h"
 #include "ui/change_entry_dialog.h"
 #include "ui/error_handler.h"
 #include "ui/forms.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
@@ -44,9 +46,10 @@ public:
 };
 
 // The name list is a drop-down list box: its closed face and its popup both
-// show the text-box colour (QPalette::Base, which the colour menus set), and
-// the popup is the list view that honours twelve rows, not the menu-like popup
-// of some styles, which grows to the height of the screen and has its own colours.
+// show the text-box colour (QPalette::Base, which the colour menus set) flat,
+// as chosen, beside the style's arrow button, and the popup is the list view
+// that honours twelve rows, not the menu-like popup of some styles, which grows
+// to the height of the screen and has its own colours.
 class ListBoxStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -56,13 +59,13 @@ public:
     }
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
-        if (const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option); box && control == CC_ComboBox) {
-            QStyleOptionComboBox face(*box);
-            face.palette.setColor(QPalette::Button, box->palette.color(QPalette::Base));
-            QProxyStyle::drawComplexControl(control, &face, painter, widget);
-            return;
-        }
         QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option); box && control == CC_ComboBox) {
+            // The style draws the face as a button, with its gradient; the
+            // field where the name stands gets the chosen colour itself.
+            const QRect field = subControlRect(CC_ComboBox, box, SC_ComboBoxEditField, widget);
+            painter->fillRect(field, box->palette.brush(QPalette::Base));
+        }
     }
 };
 
@@ -169,12 +172,7 @@ void TForm3::Namnbas2Click() {
     DisableEntryButtons();
     ComboBox1->clear();
     ClearShownEntry();
-    if (isVisible()) {
-        raise();  // already open, perhaps behind another window
-    } else {
-        show();
-    }
-    activateWindow();
+    ShowAsked(*this);  // perhaps already open, behind another window or minimised
 }
 
 void TForm3::FormActivate() {
@@ -204,6 +202,7 @@ void TForm3::NyClick() {
     ComboBox1->clear();
     ClearShownEntry();
     dialog.HideComplaints();
+    dialog.Edit1->setFocus();  // every opening starts at the number, wherever the last one left the focus
     DisableEntryButtons();
     ShowModally(dialog, *this);  // CheckBox2 keeps the state it was last left in
 }

@@ -13,7 +13,10 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -47,6 +50,27 @@ QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text) {
     label->adjustSize();
     return label;
 }
+
+// Calls back when the window becomes exposed (shown on the screen).
+class ExposeWatch : public QObject {
+public:
+    ExposeWatch(QWindow* window, std::function<void()> onExposed) : window_(window), onExposed_(std::move(onExposed)) {
+        window_->installEventFilter(this);
+    }
+    ~ExposeWatch() override { window_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The window's own handling of this event goes on and paints it; a
+        // local loop told to quit returns after that.
+        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed()) onExposed_();
+        return false;
+    }
+
+private:
+    QWindow* window_;
+    std::function<void()> onExposed_;
+};
 
 }  // namespace
 
@@ -97,6 +121,25 @@ void TForm8::ShowForCall(const std::string& number, const std::string& name, int
     show();
     raise();
     Timer1->SetEnabled(true);
+    PaintNow();
+}
+
+void TForm8::PaintNow() {
+    // The digits that the pipeline plays next hold the thread, so nothing would
+    // paint the pop-up before they end. A window just shown can be painted only
+    // once the window manager has put it on the screen: until then the thread
+    // waits for that, handling no user input meanwhile.
+    QWindow* handle = windowHandle();
+    if (handle && !handle->isExposed()) {
+        QEventLoop waiting;
+        QTimer enough;
+        enough.setSingleShot(true);
+        connect(&enough, &QTimer::timeout, &waiting, &QEventLoop::quit);
+        ExposeWatch watch(handle, [&waiting] { waiting.quit(); });
+        enough.start(kExposeWaitMs);
+        if (!handle->isExposed()) waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    repaint();  // also the texts of a second call, on a pop-up already shown
 }
 
 void TForm8::ShowModal() {

@@ -31,8 +31,14 @@ public:
     ~TForm8() override;
 
     // Sets the countdown, the number and the name (CP1252), shows the window
-    // without waiting, brings it to the front and enables the countdown.
-    // A countdown of 0 ms lasts until the pop-up is clicked.
+    // without waiting for it to close, brings it to the front, enables the
+    // countdown and paints it at once, so that it is on the screen while the
+    // digits are spoken. A countdown of 0 ms lasts until the pop-up is clicked.
+    //
+    // Painting a window just shown waits until the window manager has mapped
+    // it, at most kExposeWaitMs, with a local event loop that holds back user
+    // input but delivers posted events and timers: the caller must let a
+    // received block that comes meanwhile wait for the one in hand.
     void ShowForCall(const std::string& number, const std::string& name, int countdownMs);
 
     // Shows the window and returns when it closes. Raises std::runtime_error
@@ -57,8 +63,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
 
+    static constexpr int kExposeWaitMs = 500;
+
 private:
     void CentreOnScreen();
+    void PaintNow();
 
     QEventLoop* modalLoop_ = nullptr;  // set while ShowModal waits
 };

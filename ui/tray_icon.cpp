@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace ringlova {
 
 namespace {
@@ -133,20 +135,33 @@ void TTrayIcon::RightButtonUp(QPoint screenPos) {
 }
 
 bool TTrayIcon::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == owner_ && event->type() == QEvent::WindowStateChange) {
+    if (watched != owner_) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::WindowStateChange) {
+        // While the windows are hidden here, the window manager may change the
+        // minimised flag of the withdrawn main window as it likes: only showing
+        // the main window again restores the application.
         const bool nowMinimized = owner_->isMinimized();
         if (nowMinimized && !minimized_)
             RunGuarded([this] { ApplicationMinimized(); });
-        else if (!nowMinimized && minimized_)
-            RunGuarded([this] { ApplicationRestored(); });
+        else if (!nowMinimized && minimized_ && !hidden_)
+            RunGuarded([this] { ApplicationRestored(); });  // restored on the screen (no notification area)
+    } else if (event->type() == QEvent::Show && hidden_ && owner_->isVisible()) {
+        // Shown by the program; Qt also sends a show event of its own to a
+        // hidden window whose minimised flag is cleared.
+        RunGuarded([this] { ApplicationRestored(); });
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TTrayIcon::HideApplication() {
+    if (!minimized_) RunGuarded([this] { ApplicationMinimized(); });
 }
 
 void TTrayIcon::ApplicationMinimized() {
     if (active_ && shellAvailable_) {
         // Hiding takes the windows off the task bar; the icon is the way back.
         hiddenWindows_.clear();
+        hidden_ = true;
         for (QWidget* window : ApplicationWindows()) {
             hiddenWindows_.append(window);
             window->hide();
@@ -158,13 +173,14 @@ void TTrayIcon::ApplicationMinimized() {
 }
 
 void TTrayIcon::ApplicationRestored() {
-    if (active_ && shellAvailable_) {
-        for (const QPointer<QWidget>& window : hiddenWindows_) {
-            if (!window) continue;
-            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-            window->show();
-        }
-        hiddenWindows_.clear();
+    if (hidden_) {
+        hidden_ = false;  // first: showing the main window below comes back here otherwise
+        const QList<QPointer<QWidget>> windows = std::exchange(hiddenWindows_, {});
+        // All shown before any is un-minimised: Unminimize needs a shown window.
+        for (const QPointer<QWidget>& window : windows)
+            if (window) window->show();
+        for (const QPointer<QWidget>& window : windows)
+            if (window) Unminimize(*window);
         if (!separateIcon_) Remove();
     }
     if (OnRestore) OnRestore();

@@ -68,6 +68,17 @@ public:
     bool Added() const { return added_; }
     QString Tip() const { return tip_; }
     bool Minimized() const { return minimized_; }
+    // The application's windows are hidden because this component hid them on
+    // a minimise; showing the main window again ends that.
+    bool HidesWindows() const { return hidden_; }
+    // Whether a minimise hides the windows: the icon is wanted and the desktop
+    // has a notification area.
+    bool HidesOnMinimize() const { return active_ && shellAvailable_; }
+    // The application minimised by the program itself: the windows are hidden
+    // at once. Asked first to minimise them, a window manager may do so after
+    // they are hidden, and report the main window minimised again once it is
+    // back, which would hide it once more.
+    void HideApplication();
     bool ShellAvailable() const { return shellAvailable_; }
 
     // The mouse on the icon, as the notification area reports it (tests call
@@ -107,6 +118,7 @@ private:
     bool shellAvailable_ = false;
     bool added_ = false;
     bool minimized_ = false;
+    bool hidden_ = false;
 };
 
 }  // namespace ringlova

@@ -173,7 +173,7 @@ TEST_F(StartupTest, MinimisedAndListeningLivesInTheNotificationArea) {
     StartProgram();
     EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
     EXPECT_TRUE(Main().Listening());
-    EXPECT_TRUE(Main().isMinimized());
+    EXPECT_TRUE(Main().TrayIcon1->Minimized());
     EXPECT_FALSE(Main().isVisible());  // no task-bar button
     EXPECT_TRUE(Main().TrayIcon1->Added());
     EXPECT_TRUE(dir.Exists("ringning.ini"));

@@ -9,9 +9,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
 
 #include <filesystem>
 
@@ -207,6 +212,46 @@ TEST_F(ColourSchemesTest, GreyFollowsTheDesktopsSchemeWhileItIsShownAndTheOthers
         EXPECT_EQ(windows[i]->palette().color(QPalette::Window), QColor(255, 0, 0)) << "window " << i;
     }
     for (QWidget* box : AllBoxes()) EXPECT_EQ(box->palette().color(QPalette::Base), desktop.color(QPalette::Button));
+}
+
+TEST_F(ColourSchemesTest, TheClosedNameListShowsTheTextBoxColourAsChosen) {
+    // Drawn through the style's button gradient, yellow 255,255,0 showed as 232,232,60.
+    QComboBox* list = form3->ComboBox1;
+    list->clear();
+    for (int n : {6, 1, 3}) {
+        TextBoxChosen(n);
+        const QImage face = list->grab().toImage();
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = false;
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+        for (const QPoint& at : {field.topLeft(), field.center(), field.bottomRight()})
+            EXPECT_EQ(face.pixelColor(at), SchemeColour(n)) << "colour " << n << " at " << at.x() << "," << at.y();
+    }
+}
+
+TEST_F(ColourSchemesTest, TheColourMenusShowNothingBesideTheUnmarkedItems) {
+    BackgroundChosen(3);
+    QMenu* menu = form2->Bakgrund;
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QImage picture = menu->grab().toImage();
+    menu->close();
+    // The column left of each caption: one colour unless something is drawn there.
+    const auto drawnBesideCaption = [&](QAction* item) {
+        const QRect row = menu->actionGeometry(item);
+        const QRect column(row.left() + 2, row.top() + 2, row.height() - 4, row.height() - 4);
+        const QColor ground = picture.pixelColor(column.topLeft());
+        for (int y = column.top(); y <= column.bottom(); ++y)
+            for (int x = column.left(); x <= column.right(); ++x)
+                if (picture.pixelColor(x, y) != ground) return true;
+        return false;
+    };
+    int n = 1;
+    for (QAction* item : Items(ColourGroup::Background)) {
+        EXPECT_EQ(drawnBesideCaption(item), n == 3) << "item " << n;
+        ++n;
+    }
 }
 
 TEST_F(ColourSchemesTest, AFailedRewriteKeepsTheNewColoursAndMarks) {

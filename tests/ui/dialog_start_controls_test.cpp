@@ -7,6 +7,8 @@
 #include "ui/error_handler.h"
 #include "ui/lamp.h"
 
+#include <QImage>
+
 #include <QPushButton>
 #include <QTest>
 
@@ -87,6 +89,16 @@ TEST_F(StartControlsTest, TheLampsTakeNoClickWhileADialogIsOpen) {
         QTest::mouseClick(form2->Lightoff, Qt::LeftButton);
         EXPECT_EQ(clicks, 1);
         clicks = 0;
+    }
+}
+
+TEST_F(StartControlsTest, ALampKeepsItsPictureWhileADialogIsOpen) {
+    // Drawn grey, the red lamp on a green background looks like the green one.
+    for (TLamp* lamp : {form2->Lightoff, form2->Lighton}) {
+        const QImage enabled = lamp->grab().toImage();
+        lamp->setEnabled(false);
+        EXPECT_EQ(lamp->grab().toImage(), enabled);
+        lamp->setEnabled(true);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "tests/ui/namebase_fixture.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -354,6 +355,59 @@ TEST_F(EntryDialogTest, TheListIsFullAgainWhenADialogOrTheDeleteQuestionCloses) 
         EXPECT_EQ(Rows(), (QStringList{"Anna", "Bertil"}));
         EXPECT_EQ(form3.Label3->text(), "2");
         EXPECT_EQ(form3.Label9->text(), "");
+    }
+}
+
+TEST_F(EntryDialogTest, EnterInAFieldOfEitherDialogDoesNothing) {
+    // The dialogs' own event loops: Enter would press an auto-default button.
+    const std::string before = Entry("0811", "Anna") + Entry("0822", "Bertil");
+    for (bool change : {false, true}) {
+        for (bool inName : {false, true}) {
+            SCOPED_TRACE(std::string(change ? "change" : "add") + (inName ? ", name field" : ", number field"));
+            WriteBase(before);
+            Open();
+            PickName("Anna");
+            TEntryDialog* dialog = change ? static_cast<TEntryDialog*>(&form14) : &form13;
+            bool stillOpen = false;
+            QTimer::singleShot(0, dialog, [&] {
+                if (!change) {
+                    dialog->Edit1->setText("0833");
+                    dialog->Edit2->setText("Cecilia");  // OK enabled
+                }
+                QLineEdit* field = inName ? dialog->Edit2 : dialog->Edit1;
+                field->setFocus();
+                QTest::keyClick(field, Qt::Key_Return);
+                QTest::keyClick(field, Qt::Key_Enter);
+                stillOpen = dialog->isVisible();
+                dialog->reject();
+            });
+            (change ? form3.andra : form3.Ny)->click();
+            EXPECT_TRUE(stillOpen);
+            EXPECT_EQ(Base(), before);
+        }
+    }
+}
+
+TEST_F(EntryDialogTest, EveryOpeningOfTheAddDialogStartsAtTheNumber) {
+    // Wherever the last opening left the focus, typed digits go to the number.
+    const auto focusLeftOn = [this] {
+        return std::vector<QWidget*>{form13.avbryt, form13.CheckBox2, form13.Edit2};
+    };
+    for (QWidget* left : focusLeftOn()) {
+        SCOPED_TRACE(left->objectName().toStdString() + " " + left->metaObject()->className());
+        Open();
+        QTimer::singleShot(0, &form13, [&] {
+            left->setFocus();
+            form13.reject();
+        });
+        form3.Ny->click();
+        QWidget* focused = nullptr;
+        QTimer::singleShot(0, &form13, [&] {
+            focused = form13.focusWidget();
+            form13.reject();
+        });
+        form3.Ny->click();
+        EXPECT_EQ(focused, form13.Edit1);
     }
 }
 

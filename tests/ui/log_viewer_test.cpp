@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -51,6 +52,17 @@ protected:
         return rows.join(QLatin1Char('\n'));
     }
 };
+
+TEST_F(LogViewerTest, TaBortLooksDisabledWhenDisabled) {
+    // Black text for every state would make the disabled button look enabled.
+    const QPalette& palette = viewer_.tabort->palette();
+    EXPECT_EQ(palette.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::black));
+    EXPECT_NE(palette.color(QPalette::Disabled, QPalette::ButtonText), palette.color(QPalette::Active, QPalette::ButtonText));
+    viewer_.tabort->setEnabled(false);
+    const QImage disabled = viewer_.tabort->grab().toImage();
+    viewer_.tabort->setEnabled(true);
+    EXPECT_NE(viewer_.tabort->grab().toImage(), disabled);
+}
 
 TEST_F(LogViewerTest, StartsWithItsCreationCaptionAndTaBortDisabled) {
     EXPECT_EQ(Caption(), "Ringlova Loggfil");

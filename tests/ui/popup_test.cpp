@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include <stdexcept>
+#include <utility>
 
 namespace ringlova {
 namespace {
@@ -106,6 +108,38 @@ INSTANTIATE_TEST_SUITE_P(Calls, PopupSecondCall,
                          ::testing::Values(SecondCallCase{"same_seconds", 600, false},
                                            SecondCallCase{"other_seconds", 700, true}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// What a label showed each time it was painted.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label) : label_(label) { label_->installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == label_ && event->type() == QEvent::Paint) texts.append(label_->text());
+        return false;
+    }
+
+private:
+    QLabel* label_;
+};
+
+TEST_F(PopupTest, ShowForCallPaintsTheCallBeforeItReturns) {
+    // The digits played next hold the thread: whatever is not painted by the
+    // time ShowForCall returns is not seen before they end. So also for a
+    // second call while the pop-up is up.
+    PaintedTexts number(popup_.Label1);
+    PaintedTexts name(popup_.Label2);
+    for (const auto& [calling, caller] : {std::pair{"0812345678", "Nils Nilsson"}, std::pair{"031123456", "Anna"}}) {
+        popup_.ShowForCall(calling, caller, 0);
+        ASSERT_FALSE(number.texts.isEmpty()) << calling;
+        EXPECT_EQ(number.texts.last(), calling);
+        ASSERT_FALSE(name.texts.isEmpty()) << caller;
+        EXPECT_EQ(name.texts.last(), caller);
+        EXPECT_TRUE(popup_.windowHandle()->isExposed());
+    }
+}
 
 TEST_F(PopupTest, ShowModalWaitsUntilTheCountdownEnds) {
     popup_.Timer1->SetInterval(150);

@@ -12,8 +12,10 @@
 #include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
 #include "ui/dialog_start_controls.h"
+#include "ui/error_handler.h"
 #include "ui/forms.h"
 #include "ui/lamp.h"
+#include "ui/log_viewer.h"
 #include "ui/message_box.h"
 #include "ui/ttimer.h"
 
@@ -31,6 +33,9 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace ringlova {
 namespace {
@@ -306,6 +311,66 @@ TEST_F(MainWindowTest, RejectedCallsAreAnsweredAndHungUpOnceAfterTheFirst) {
     EXPECT_EQ(form->Memo1->toPlainText().split('\n'), QStringList({line, line}));
     EXPECT_EQ(form->windowTitle(), "Senaste: 0812345678");
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(MainWindowTest, VisaLoggfilenShowsTheViewerHiddenOrMinimised) {
+    TForm7 viewer;
+    Forms().Form7 = &viewer;
+    for (bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised" : "hidden");
+        viewer.hide();
+        if (minimised) viewer.showMinimized();
+        form->Visaloggfilen1->trigger();
+        EXPECT_TRUE(viewer.isVisible());
+        EXPECT_FALSE(viewer.isMinimized());
+    }
+    Forms().Form7 = nullptr;
+}
+
+// A player that, while the first call's digits play, hands the window another
+// block: as a block arrives when the pop-up runs events while it waits to be
+// painted. It can fail the first call's sound after that.
+class BlockDuringDigits final : public IMediaPlayer {
+public:
+    BlockDuringDigits(TForm2*& form, std::string block, bool fail) : form_(form), block_(std::move(block)), fail_(fail) {}
+    void SetFileName(const std::string&) override {}
+    void Open() override {
+        if (block_.empty()) return;
+        const std::string block = std::exchange(block_, {});
+        form_->ModemReceiveData(block.data(), static_cast<std::uint16_t>(block.size()));
+        if (fail_) throw std::runtime_error("kan inte spela 0.wav");
+    }
+    void SetWait() override {}
+    int Play() override { return 0; }
+
+private:
+    TForm2*& form_;
+    std::string block_;
+    bool fail_;
+};
+
+TEST_F(MainWindowTest, ABlockReceivedWhileACallIsHandledWaitsForIt) {
+    Held().Ring.PlaySound = "1";
+    for (bool firstFails : {false, true}) {
+        SCOPED_TRACE(firstFails ? "the first call's sound fails" : "the first call is handled whole");
+        dir.Write("ringlova.log", "");
+        TForm2* target = nullptr;
+        BlockDuringDigits digits(target, "NMBR = 031123456\r\n", firstFails);
+        TForm2 second(clock, digits);
+        target = &second;
+        const std::string first = "NMBR = 0812345678\r\n";
+        RunGuarded([&] { second.ModemReceiveData(first.data(), static_cast<std::uint16_t>(first.size())); });
+        EXPECT_EQ(MessageBoxSeam::TakeErrors().size(), firstFails ? 1 : 0);
+        // The second block after the first: its call comes after the first's
+        // log line, and after a failed first call from a fresh event.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dir.Read("ringlova.log").find("031123456") != std::string::npos; }, 2000));
+        const std::string log = dir.Read("ringlova.log");
+        const QStringList lines = second.Memo1->toPlainText().split('\n');
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].startsWith("0812345678"));
+        EXPECT_TRUE(lines[1].startsWith("031123456"));
+        EXPECT_LT(log.find("0812345678"), log.find("031123456")) << log;
+    }
 }
 
 TEST_F(MainWindowTest, AHangUpAfterStoppingSendsNothingAndTheTimerStillStops) {

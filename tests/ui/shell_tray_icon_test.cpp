@@ -45,7 +45,12 @@ TEST(TrayIconTest, AddsAndRemovesByActiveSeparateIconAndMinimised) {
     EXPECT_TRUE(tray.Minimized());
     EXPECT_TRUE(tray.Added());
     EXPECT_FALSE(owner.isVisible());  // off the task bar
+    // The window manager may change the flag of the hidden window as it likes:
+    // only showing it again restores.
     owner.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(tray.Minimized());
+    EXPECT_FALSE(owner.isVisible());
+    owner.show();
     EXPECT_FALSE(tray.Minimized());
     EXPECT_FALSE(tray.Added());
     EXPECT_TRUE(owner.isVisible());
@@ -89,12 +94,13 @@ TEST_P(MainWindowTrayTest, MinimiseAndRestoreTheApplication) {
     EXPECT_EQ(form->TrayIcon1->Tip(), "Ringlova");
 
     form->Minimera1Click();
-    EXPECT_TRUE(form->isMinimized());
-    EXPECT_TRUE(other.isMinimized());
-    // With a notification area the windows leave the task bar; without one they
-    // must stay there, or nothing could bring the program back.
+    EXPECT_TRUE(form->TrayIcon1->Minimized());
+    // With a notification area the windows leave the task bar, hidden; without
+    // one they must stay there, minimised, or nothing could bring the program back.
     EXPECT_EQ(form->isVisible(), !shell);
     EXPECT_EQ(other.isVisible(), !shell);
+    EXPECT_EQ(form->isMinimized(), !shell);
+    EXPECT_EQ(other.isMinimized(), !shell);
     EXPECT_EQ(form->TrayIcon1->Added(), shell);
 
     form->TrayIcon1->LeftButtonUp();
