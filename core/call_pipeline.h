@@ -18,6 +18,7 @@
 
 #include "core/call_surroundings.h"
 #include "core/clock.h"
+#include "core/network_call.h"
 #include "core/number_announcer.h"
 #include "settings/settings_files.h"
 
@@ -50,12 +51,17 @@ public:
     // The steps for one call with its cleaned number.
     void HandleCall(const std::string& number);
 
+    // Every call, once its line is in the log, goes to the publisher as well
+    // (borrowed; nullptr, the default, for none).
+    void SetPublisher(ICallPublisher* publisher) { publisher_ = publisher; }
+
 private:
     const MainSettings& main_;
     const RingSettings& ring_;
     ICallSurroundings& surroundings_;
     NumberAnnouncer& announcer_;
     IClock& clock_;
+    ICallPublisher* publisher_ = nullptr;
 };
 
 }  // namespace ringlova
