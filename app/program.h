@@ -25,6 +25,7 @@ class TForm10;
 class TForm11;
 class TForm13;
 class TForm14;
+class ProgramNetwork;
 
 class Program {
 public:
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<TForm11> form11_;
     std::unique_ptr<TForm13> form13_;
     std::unique_ptr<TForm14> form14_;
+    std::unique_ptr<ProgramNetwork> network_;  // the calls on the network, beside the windows
 };
 
 }  // namespace ringlova

@@ -335,7 +335,10 @@ MqttNetwork::MqttNetwork(const MqttSettings& settings, Mode mode, CallHandler on
     s.target = receiver_.get();
     if (mode == Mode::Publish) s.queue = std::make_unique<CallQueue>();
 
-    s.mosq = mosquitto_new(s.clientId.c_str(), true, &s);
+    // A display keeps its session on the broker, so calls made while it was
+    // away for a moment (its own reconnect, a restart of the broker that keeps
+    // its sessions) still reach it; the others need none.
+    s.mosq = mosquitto_new(s.clientId.c_str(), mode != Mode::Display, &s);
     if (!s.mosq) throw MqttSettingsError("kan inte starta n\xE4tverket: " + std::string(std::strerror(errno)));
     mosquitto_int_option(s.mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     if (!settings.Username.empty()) {

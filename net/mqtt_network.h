@@ -12,7 +12,8 @@
 //    broker has acknowledged it. <topic>/status is "online", retained, while
 //    connected, and "offline" (the broker's last will, or said on the way out).
 //    With homeassistant=1, a retained discovery message for a sensor.
-//  - Display: subscribes to <topic>/call; each message is checked
+//  - Display: subscribes to <topic>/call in a session the broker keeps while
+//    the display is away; each message is checked
 //    (net/call_message.h) on the network thread, and each good call is handed
 //    to the call handler on the main thread.
 //  - Probe (the settings dialog's test): connects once, reports, publishes nothing.

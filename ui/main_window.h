@@ -19,6 +19,7 @@
 #include "core/call_surroundings.h"
 #include "core/clock.h"
 #include "core/media_player.h"
+#include "core/network_call.h"
 
 #include <QMainWindow>
 
@@ -81,6 +82,14 @@ public:
 
     bool Listening() const;
 
+    // The network (made by the program entry from its settings file): every
+    // call goes to the publisher once it is logged (nullptr: none). A window
+    // that only shows calls from the network never opens the port: its start
+    // controls are off and StartClick does nothing.
+    void SetCallPublisher(ICallPublisher* publisher);
+    void SetDisplayOnly(bool displayOnly);
+    bool DisplayOnly() const { return displayOnly_; }
+
     // Handlers.
     void StartClick();
     void StopClick();
@@ -133,6 +142,7 @@ private:
     std::unique_ptr<NumberAnnouncer> announcer_;
     SystemClock clock_;
     std::unique_ptr<CallPipeline> pipeline_;
+    bool displayOnly_ = false;
 };
 
 }  // namespace ringlova
