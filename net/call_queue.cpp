@@ -23,7 +23,12 @@ bool IsMessage(std::string_view line) {
 }  // namespace
 
 CallQueue::CallQueue() {
-    const auto bytes = TryReadFile(kCallQueueFile);
+    std::optional<std::string> bytes;
+    try {
+        bytes = TryReadFile(kCallQueueFile);
+    } catch (const std::exception& error) {
+        NetLog(Cp1252ToUtf8(error.what()));
+    }
     if (!bytes) return;
     std::string_view text = *bytes;
     std::size_t dropped = 0;
