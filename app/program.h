@@ -36,6 +36,7 @@ public:
     Program& operator=(const Program&) = delete;
 
     TForm2& Main() { return *form2_; }
+    ProgramNetwork& Network() { return *network_; }
 
 private:
     std::unique_ptr<TForm2> form2_;

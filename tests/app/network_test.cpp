@@ -1,0 +1,217 @@
+// The network in the program: nothing without its file, a refused password
+// file shown and nothing started, a display that never touches its port and
+// shows the calls it is sent, and the Nätverk dialog.
+#include "app/network.h"
+#include "app/program.h"
+
+#include "core/call_log_file.h"
+#include "net/mqtt_settings.h"
+#include "serial/comm32.h"
+#include "tests/net/broker_client.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/shell_fakes.h"
+#include "tests/ui/shell_pty.h"
+#include "ui/forms.h"
+#include "ui/lamp.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/network_dialog.h"
+#include "ui/popup.h"
+#include "ui/ttimer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace ringlova {
+namespace {
+
+using test::WaitUntil;
+
+const std::string kListeningIni =
+    "[OPTION]\r\nPort=\r\n2\r\nInit=\r\nAT#CID=4\r\nHandle =\r\nNMBR =\r\nAktivera=\r\n1\r\nMinimera=\r\n0\r\n"
+    "Bakgrundsf\xE4rg=\r\nb2\r\nTextrutef\xE4rg=\r\nt1\r\n";
+
+// A port on which nobody listens (the discard service is not run on test machines).
+constexpr int kClosedPort = 9;
+
+class NetworkProgramTest : public ::testing::Test {
+protected:
+    NetworkProgramTest() { Held() = {}; }
+    ~NetworkProgramTest() override {
+        if (program) program->Main().Modem->StopComm();
+        program.reset();
+        Held() = {};
+    }
+
+    void WriteSettings(const std::string& body) { dir.Write(kMqttSettingsFile, "[mqtt]\n" + body); }
+
+    void StartProgram() {
+        program = std::make_unique<Program>(std::make_unique<test::SilentPlayer>());
+        program->Main().show();
+        ASSERT_TRUE(WaitUntil([this] { return !Main().Timer1->Enabled(); }, std::chrono::seconds(5)));
+    }
+
+    TForm2& Main() { return program->Main(); }
+
+    std::vector<std::string> NetworkFiles() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("ringlova-mqtt", 0) == 0) found.push_back(name);
+        }
+        return found;
+    }
+
+    test::TempWorkDir dir;
+    MessageBoxSeam::ScopedRecording boxes;
+    std::unique_ptr<Program> program;
+};
+
+TEST_F(NetworkProgramTest, WithoutTheFileOrWithAnEmptyHostNothingChanges) {
+    for (const char* settings : {"", "[mqtt]\nhost =\nrole = display\n"}) {
+        SCOPED_TRACE(settings);
+        if (*settings) dir.Write(kMqttSettingsFile, settings);
+        test::PtyModem modem;
+        dir.Write("ringlova.ini", kListeningIni);
+        StartProgram();
+        EXPECT_TRUE(Main().Listening());
+        EXPECT_FALSE(Main().DisplayOnly());
+        EXPECT_EQ(NetworkFiles(), std::vector<std::string>(*settings ? 1 : 0, kMqttSettingsFile));
+        EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+        // The dialog's item ends the Inställningar menu.
+        const QList<QAction*> items = Main().Installningar->actions();
+        ASSERT_FALSE(items.isEmpty());
+        EXPECT_EQ(items.back()->text(), QStringLiteral("&Nätverk..."));
+        Main().Modem->StopComm();
+        program.reset();
+    }
+}
+
+TEST_F(NetworkProgramTest, APasswordFileOthersCanReadIsRefusedAndNothingStarts) {
+    dir.Write("l\xC3\xB6sen", "hemligt\n");
+    ASSERT_EQ(::chmod("l\xC3\xB6sen", 0644), 0);
+    WriteSettings("host = 127.0.0.1\nrole = display\nusername = anna\npassword_file = l\xC3\xB6sen\n");
+    StartProgram();
+    const QStringList errors = MessageBoxSeam::TakeErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("lösen kan läsas av andra"))) << errors[0].toStdString();
+    EXPECT_FALSE(Main().DisplayOnly()) << "a refused network must not take the modem away";
+    EXPECT_NE(dir.Read("ringlova-mqtt.log").find("network not started"), std::string::npos);
+}
+
+TEST_F(NetworkProgramTest, ADisplayNeverOpensItsPortEvenWhenToldToListen) {
+    test::PtyModem modem;
+    dir.Write("ringlova.ini", kListeningIni);
+    WriteSettings("host = 127.0.0.1\nport = " + std::to_string(kClosedPort) + "\nrole = display\n");
+    StartProgram();
+    EXPECT_TRUE(Main().DisplayOnly());
+    EXPECT_FALSE(Main().Listening());
+    EXPECT_FALSE(Main().Start->isEnabled());
+    EXPECT_FALSE(Main().Start1->isEnabled());
+    EXPECT_FALSE(Main().Lightoff->isEnabled());
+    Main().StartClick();
+    EXPECT_FALSE(Main().Listening());
+    EXPECT_EQ(modem.ReadFor(300), "");
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(NetworkProgramTest, ADisplayShowsACallFromTheBrokerAsALocalCall) {
+    const auto port = test::TestBrokerPort();
+    if (!port) GTEST_SKIP() << "no test broker";
+    MqttSettings s = test::BrokerSettings(*port, "program-display");
+    s.Role = MqttRole::Display;
+    WriteMqttSettings(s);
+    StartProgram();
+    ASSERT_TRUE(WaitUntil([this] { return dir.Read("ringlova-mqtt.log").find("connected to") != std::string::npos; }));
+    test::BrokerClient wire(*port);
+    wire.Publish(s.Topic + "/call",
+                 R"({"number":"0812345678","name":"Nils Nilsson","locality":"Stockholm",)"
+                 R"("time":"2026-12-22T14:05:09+01:00","rejected":true,"withheld":false})");
+    ASSERT_TRUE(WaitUntil([this] { return !dir.Read(kCallLogFile).empty(); }));
+    const std::string line = ComposeLogLine("0812345678", "14:05:09", "2026-12-22", "Nils Nilsson", "Stockholm");
+    EXPECT_EQ(dir.Read(kCallLogFile), line + "\r\n");
+    EXPECT_EQ(Main().Memo1->toPlainText().toStdString(), line);
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Senaste: 0812345678"));
+    EXPECT_TRUE(Forms().Form8->isVisible());
+    EXPECT_FALSE(Main().ignoretimer->Enabled()) << "a display never rejects";
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(NetworkProgramTest, TheDialogEditsTheFileAndTheNetworkFollowsWhenSaved) {
+    StartProgram();
+    QAction* item = Main().Installningar->actions().back();
+    item->trigger();
+    TNetworkDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<TNetworkDialog*>(w); d && d->isVisible()) dialog = d;
+    }
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Port->text(), QStringLiteral("1883"));
+    EXPECT_EQ(dialog->Topic->text(), QStringLiteral("ringlova"));
+    EXPECT_TRUE(dialog->RolePublish->isChecked());
+
+    dialog->Host->setText(QStringLiteral("127.0.0.1"));
+    dialog->Port->setText(QString::number(kClosedPort));
+    dialog->RoleDisplay->setChecked(true);
+    dialog->ClientId->setText(QStringLiteral("köket"));
+    dialog->Spara->click();
+    EXPECT_FALSE(dialog->isVisible());
+    const auto saved = ReadMqttSettings();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Host, "127.0.0.1");
+    EXPECT_EQ(saved->Role, MqttRole::Display);
+    EXPECT_EQ(saved->ClientId, "k\xC3\xB6ket");
+    EXPECT_TRUE(Main().DisplayOnly());
+
+    item->trigger();
+    EXPECT_EQ(dialog->ClientId->text(), QStringLiteral("köket"));
+    dialog->RolePublish->setChecked(true);
+    dialog->Spara->click();
+    EXPECT_FALSE(Main().DisplayOnly());
+    EXPECT_TRUE(Main().Start->isEnabled());
+
+    item->trigger();
+    dialog->Host->clear();
+    dialog->Spara->click();
+    EXPECT_FALSE(ReadMqttSettings()->Enabled());
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(NetworkProgramTest, TheDialogsTestSaysWhetherTheBrokerAnswers) {
+    StartProgram();
+    TNetworkDialog& dialog = *program->Network().Dialog();
+    dialog.NatverkClick();
+    dialog.Host->setText(QStringLiteral("127.0.0.1"));
+    dialog.Port->setText(QStringLiteral("0"));
+    dialog.Testa->click();
+    EXPECT_TRUE(dialog.Result->text().contains(QStringLiteral("port"))) << dialog.Result->text().toStdString();
+
+    dialog.Port->setText(QString::number(kClosedPort));
+    dialog.Testa->click();
+    ASSERT_TRUE(WaitUntil([&] { return dialog.Testa->isEnabled(); }));
+    EXPECT_TRUE(dialog.Result->text().startsWith(QStringLiteral("Ingen anslutning: 127.0.0.1:9: "))) << dialog.Result->text().toStdString();
+
+    if (const auto port = test::TestBrokerPort()) {
+        dialog.Port->setText(QString::number(*port));
+        dialog.Testa->click();
+        ASSERT_TRUE(WaitUntil([&] { return dialog.Testa->isEnabled(); }));
+        EXPECT_EQ(dialog.Result->text(), QStringLiteral("Anslutningen fungerar."));
+    }
+    dialog.Avbryt->click();
+    EXPECT_FALSE(ReadMqttSettings()) << "a test saves nothing";
+}
+
+}  // namespace
+}  // namespace ringlova

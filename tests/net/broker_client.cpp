@@ -1,0 +1,114 @@
+#include "tests/net/broker_client.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <mosquitto.h>
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace ringlova::test {
+
+std::optional<int> TestBrokerPort() {
+    const char* port = std::getenv("RINGLOVA_TEST_MQTT_PORT");
+    if (!port || !*port) return std::nullopt;
+    return std::atoi(port);
+}
+
+MqttSettings BrokerSettings(int port, const std::string& name) {
+    MqttSettings s;
+    s.Host = "127.0.0.1";
+    s.Port = port;
+    s.Topic = "test-" + std::to_string(::getpid()) + "-" + name;
+    s.ClientId = s.Topic;
+    return s;
+}
+
+BrokerClient::BrokerClient(int port) {
+    mosquitto_lib_init();
+    mosq_ = mosquitto_new(nullptr, true, this);
+    mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* m) {
+        static_cast<BrokerClient*>(self)->received_.push_back(
+            {m->topic, std::string(static_cast<const char*>(m->payload), static_cast<std::size_t>(m->payloadlen)),
+             m->qos, m->retain});
+    });
+    if (mosquitto_connect(mosq_, "127.0.0.1", port, 30) != MOSQ_ERR_SUCCESS) {
+        throw std::runtime_error("the test broker does not answer");
+    }
+    Loop(100);
+}
+
+BrokerClient::~BrokerClient() {
+    mosquitto_disconnect(mosq_);
+    mosquitto_destroy(mosq_);
+}
+
+void BrokerClient::Loop(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) mosquitto_loop(mosq_, 10, 1);
+}
+
+void BrokerClient::Subscribe(const std::string& pattern) {
+    mosquitto_subscribe(mosq_, nullptr, pattern.c_str(), 1);
+    Loop(100);
+}
+
+void BrokerClient::Publish(const std::string& topic, const std::string& payload, bool retain) {
+    mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, retain);
+    Loop(20);
+}
+
+const std::vector<WireMessage>& BrokerClient::WaitFor(std::size_t count, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (received_.size() < count && std::chrono::steady_clock::now() < until) {
+        mosquitto_loop(mosq_, 10, 1);
+        QCoreApplication::processEvents();
+    }
+    return received_;
+}
+
+BlackHole::BlackHole() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listener_, 0) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        throw std::runtime_error("no black hole");
+    }
+    port_ = ntohs(addr.sin_port);
+    // Nobody accepts: once the queue is full, the kernel drops every further
+    // connection request, and a connect waits without an answer.
+    for (int i = 0; i < 4; ++i) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers_.push_back(s);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+BlackHole::~BlackHole() {
+    for (int s : fillers_) ::close(s);
+    ::close(listener_);
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}  // namespace ringlova::test
