@@ -48,7 +48,7 @@ TNetworkDialog::TNetworkDialog(QWidget* parent) : QDialog(parent) {
     CaFile = new QLineEdit(this);
     CaFile->setPlaceholderText(QStringLiteral("tomt: utan TLS"));
     ClientId = new QLineEdit(this);
-    HomeAssistant = new QCheckBox(QStringLiteral("Home Assistant-&sensor"), this);
+    HomeAssistant = new QCheckBox(QStringLiteral("&Home Assistant-sensor"), this);
     for (QLineEdit* field : {Host, Topic, Username, PasswordFile, CaFile, ClientId}) field->setMinimumWidth(220);
 
     auto* form = new QFormLayout;
