@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
@@ -77,8 +78,9 @@ struct MqttNetwork::State {
 
     // Network thread only.
     mosquitto* mosq = nullptr;
-    bool socketOpen = false;
-    bool connected = false;
+    bool socketOpen = false;    // an attempt under way, or a connection
+    bool tcpConnected = false;  // the socket's connect has completed
+    bool connected = false;     // the broker has taken the connection
     int inFlightMid = -1;  // the call on <topic>/call the broker has not acknowledged yet
     int goodbyeMid = -1;
     bool goodbyeAcked = false;
@@ -110,8 +112,10 @@ struct MqttNetwork::State {
     }
 
     void Run();
+    void PollOnce();
     void Attempt(SteadyClock::time_point now);
-    void Lost(int rc, int err);
+    // The attempt or connection has ended: rc and errno say why, or `why` when neither can.
+    void Lost(int rc, int err, const char* why = nullptr);
     void SendWaiting();
     void Goodbye();
     void OnConnect(int rc);
@@ -128,6 +132,7 @@ void MqttNetwork::State::Attempt(SteadyClock::time_point now) {
     const int rc = mosquitto_connect_async(mosq, settings.Host.c_str(), settings.Port, kKeepAliveSeconds);
     if (rc == MOSQ_ERR_SUCCESS) {
         socketOpen = true;
+        tcpConnected = false;
         return;
     }
     const int err = errno;
@@ -136,13 +141,16 @@ void MqttNetwork::State::Attempt(SteadyClock::time_point now) {
     Problem(Where() + ": " + (rc == MOSQ_ERR_ERRNO ? std::strerror(err) : mosquitto_strerror(rc)));
 }
 
-void MqttNetwork::State::Lost(int rc, int err) {
+void MqttNetwork::State::Lost(int rc, int err, const char* why) {
     const bool wasConnected = connected;
     socketOpen = false;
+    tcpConnected = false;
     connected = false;
     nextAttempt = SteadyClock::now() + retryPause;
     retryPause = std::min(retryPause * 2, milliseconds(options.MaxRetryPauseMs));
-    const std::string reason = rc == MOSQ_ERR_ERRNO && err != 0 ? std::strerror(err) : mosquitto_strerror(rc);
+    const std::string reason = rc == MOSQ_ERR_ERRNO && err != 0 ? std::strerror(err)
+                               : why                            ? why
+                                                                : mosquitto_strerror(rc);
     Problem(Where() + (wasConnected ? ": connection lost: " : ": ") + reason);
 }
 
@@ -164,6 +172,10 @@ void MqttNetwork::State::SendWaiting() {
 
 void MqttNetwork::State::OnConnect(int rc) {
     if (rc != 0) {
+        // The broker closes the connection; the next attempt comes after the pause.
+        socketOpen = tcpConnected = false;
+        nextAttempt = SteadyClock::now() + retryPause;
+        retryPause = std::min(retryPause * 2, milliseconds(options.MaxRetryPauseMs));
         Problem(Where() + ": the broker refused the connection: " + mosquitto_connack_string(rc));
         return;
     }
@@ -247,6 +259,81 @@ void MqttNetwork::State::Goodbye() {
     mosquitto_loop_write(mosq, 1);
 }
 
+namespace {
+
+// The socket's pending error (the end of a connect that failed), 0 for none.
+int SocketError(int sock) {
+    int err = 0;
+    socklen_t length = sizeof err;
+    if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &length) != 0) return errno;
+    return err;
+}
+
+}  // namespace
+
+void MqttNetwork::State::PollOnce() {
+    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {-1, 0, 0}};
+    const int sock = socketOpen ? mosquitto_socket(mosq) : -1;
+    milliseconds wait{1000};
+    if (sock >= 0) {
+        fds[1].fd = sock;
+        fds[1].events = POLLIN;
+        if (!tcpConnected || (connected && mosquitto_want_write(mosq))) {
+            fds[1].events |= POLLOUT;
+        } else if (!connected && mosquitto_want_write(mosq)) {
+            // The greeting (and with TLS the handshake) under way: a connected
+            // socket is always writable, so look again shortly instead of spinning.
+            wait = milliseconds(10);
+        }
+    }
+    const auto now = SteadyClock::now();
+    if (!socketOpen) wait = std::min(wait, std::chrono::duration_cast<milliseconds>(nextAttempt - now));
+    if (socketOpen && !connected) {
+        const auto deadline = attemptStarted + milliseconds(options.ConnectTimeoutMs);
+        wait = std::min(wait, std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds(1));
+    }
+    if (wait.count() < 0) wait = milliseconds(0);
+    ::poll(fds, sock >= 0 ? 2 : 1, static_cast<int>(wait.count()));
+
+    if (fds[0].revents & POLLIN) {
+        eventfd_t ignored;
+        ::eventfd_read(wakeFd, &ignored);
+    }
+    if (sock < 0) return;
+    const short ready = fds[1].revents;
+    bool writeNow = false;
+    if (!tcpConnected) {
+        if (!(ready & (POLLOUT | POLLERR | POLLHUP))) return;  // still connecting
+        if (const int err = SocketError(sock)) {
+            Lost(MOSQ_ERR_ERRNO, err);
+            return;
+        }
+        tcpConnected = true;
+        writeNow = true;
+    }
+    if (ready & (POLLIN | POLLHUP | POLLERR)) {
+        errno = 0;
+        const int rc = mosquitto_loop_read(mosq, 1);
+        if (rc != MOSQ_ERR_SUCCESS && socketOpen) Lost(rc, errno);
+    }
+    if (socketOpen && !connected && (ready & (POLLHUP | POLLERR))) {
+        // Closed before the broker took the connection (with TLS the library
+        // has already met the refused connect and does not say so).
+        const int err = SocketError(sock);
+        Lost(MOSQ_ERR_ERRNO, err, "closed before the broker answered");
+        return;
+    }
+    if (socketOpen && (writeNow || (ready & POLLOUT) || (!connected && mosquitto_want_write(mosq)))) {
+        errno = 0;
+        const int rc = mosquitto_loop_write(mosq, 1);
+        if (rc != MOSQ_ERR_SUCCESS && socketOpen) Lost(rc, errno);
+    }
+    if (socketOpen && connected) {
+        const int rc = mosquitto_loop_misc(mosq);
+        if (rc != MOSQ_ERR_SUCCESS && socketOpen) Lost(rc, 0);
+    }
+}
+
 void MqttNetwork::State::Run() {
     // Callbacks come from mosquitto_loop_read on this thread.
     mosquitto_connect_callback_set(mosq, [](mosquitto*, void* self, int rc) { static_cast<State*>(self)->OnConnect(rc); });
@@ -272,42 +359,7 @@ void MqttNetwork::State::Run() {
         SendWaiting();
         if (stop) break;
 
-        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {-1, 0, 0}};
-        const int sock = socketOpen ? mosquitto_socket(mosq) : -1;
-        if (sock >= 0) {
-            fds[1].fd = sock;
-            fds[1].events = POLLIN;
-            if (mosquitto_want_write(mosq) || !connected) fds[1].events |= POLLOUT;
-        }
-        milliseconds wait{1000};
-        now = SteadyClock::now();
-        if (!socketOpen) wait = std::min(wait, std::chrono::duration_cast<milliseconds>(nextAttempt - now));
-        if (socketOpen && !connected) {
-            const auto deadline = attemptStarted + milliseconds(options.ConnectTimeoutMs);
-            wait = std::min(wait, std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds(1));
-        }
-        if (wait.count() < 0) wait = milliseconds(0);
-        ::poll(fds, sock >= 0 ? 2 : 1, static_cast<int>(wait.count()));
-
-        if (fds[0].revents & POLLIN) {
-            eventfd_t ignored;
-            ::eventfd_read(wakeFd, &ignored);
-        }
-        if (sock < 0) continue;
-        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-            errno = 0;
-            const int rc = mosquitto_loop_read(mosq, 1);
-            if (rc != MOSQ_ERR_SUCCESS && socketOpen) Lost(rc, errno);
-        }
-        if (socketOpen && (fds[1].revents & POLLOUT)) {
-            errno = 0;
-            const int rc = mosquitto_loop_write(mosq, 1);
-            if (rc != MOSQ_ERR_SUCCESS && socketOpen) Lost(rc, errno);
-        }
-        if (socketOpen && connected) {
-            const int rc = mosquitto_loop_misc(mosq);
-            if (rc != MOSQ_ERR_SUCCESS && socketOpen) Lost(rc, 0);
-        }
+        PollOnce();
     }
     Goodbye();
     if (queue) queue->Compact(true);

@@ -7,7 +7,7 @@ packages=(
   # build
   g++ make cmake pkg-config qt6-base-dev libsndfile1-dev libpulse-dev libgtest-dev libbenchmark-dev
   # calls on the network: the MQTT client library, and a broker and its clients for the tests
-  libmosquitto-dev mosquitto mosquitto-clients
+  libmosquitto-dev mosquitto mosquitto-clients openssl
   # fonts the windows are designed for (Courier New, Arial) and readable Qt menus
   fonts-liberation2 fonts-dejavu-core
   # tests: a sound server, a display, a notification area, a pseudo-terminal relay, sounds

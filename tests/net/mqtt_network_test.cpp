@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,53 @@ TEST_F(MqttNetworkTest, TheTestOfASettingSaysWhetherTheBrokerTookTheConnection) 
         EXPECT_NE(statuses[0].second.find(c.says), std::string::npos) << statuses[0].second;
     }
     EXPECT_FALSE(dir.Exists(kCallQueueFile));
+}
+
+TEST_F(MqttNetworkTest, TlsWithAPasswordReachesTheBrokerAndWrongSettingsAreToldApart) {
+    const char* tlsPort = std::getenv("RINGLOVA_TEST_MQTTS_PORT");
+    const char* credentials = std::getenv("RINGLOVA_TEST_MQTT_DIR");
+    if (!tlsPort || !credentials) GTEST_SKIP() << "the test broker has no TLS listener";
+    const std::string folder = credentials;
+    dir.Write("wrong-password", "not the password\n");
+    ASSERT_EQ(::chmod("wrong-password", 0600), 0);
+    struct Case {
+        const char* what;
+        std::string ca, username, passwordFile;
+        bool connected;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"TLS and the password", folder + "/ca.pem", "ringlova", folder + "/password", true, "connected to"},
+        {"a wrong password", folder + "/ca.pem", "ringlova", "wrong-password", false, "refused the connection"},
+        {"no user", folder + "/ca.pem", "", "", false, "refused the connection"},
+        {"no TLS", "", "ringlova", folder + "/password", false, "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MqttSettings s = BrokerSettings(std::atoi(tlsPort), "tls");
+        s.CaFile = c.ca;
+        s.Username = c.username;
+        s.PasswordFile = c.passwordFile;
+        ASSERT_NO_THROW(CheckMqttSettings(s));
+        statuses.clear();
+        MqttNetwork probe(s, MqttNetwork::Mode::Probe, {}, Recorder(), {.ConnectTimeoutMs = 2000, .MaxRetryPauseMs = 500});
+        ASSERT_TRUE(WaitUntil([&] { return !statuses.empty(); }));
+        EXPECT_EQ(statuses[0].first, c.connected) << statuses[0].second;
+        EXPECT_NE(statuses[0].second.find(c.says), std::string::npos) << statuses[0].second;
+    }
+
+    // A call over TLS arrives like any other.
+    MqttSettings s = BrokerSettings(std::atoi(tlsPort), "tls-publish");
+    s.CaFile = folder + "/ca.pem";
+    s.Username = "ringlova";
+    s.PasswordFile = folder + "/password";
+    BrokerClient wire(port);
+    wire.Subscribe(s.Topic + "/call");
+    MqttNetwork network(s, MqttNetwork::Mode::Publish);
+    network.PublishCall(Call("0812345678"));
+    const auto& got = wire.WaitFor(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(Field(got[0].Payload, "number"), "0812345678");
 }
 
 TEST_F(MqttNetworkTest, HomeAssistantFindsALastCallerSensor) {
