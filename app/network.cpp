@@ -9,11 +9,17 @@
 #include "ui/forms.h"
 #include "ui/main_window.h"
 #include "ui/network_dialog.h"
+#include "ui/ttimer.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 namespace ringlova {
+
+namespace {
+constexpr int kEarlyCallPauseMs = 20;
+}  // namespace
 
 ProgramNetwork::ProgramNetwork(TForm2& main) : main_(main), dialog_(std::make_unique<TNetworkDialog>()) {
     Natverk = main.Installningar->addAction(QStringLiteral("&Nätverk..."));
@@ -29,6 +35,16 @@ void ProgramNetwork::Stop() {
     main_.SetDisplayOnly(false);
 }
 
+void ProgramNetwork::Show(const NetworkCall& call) {
+    // A call that comes before the start-up sequence has read ringning.ini
+    // (the broker hands on what waited for this display) waits for it.
+    if (main_.Timer1->Enabled()) {
+        QTimer::singleShot(kEarlyCallPauseMs, dialog_.get(), [this, call] { Show(call); });
+        return;
+    }
+    RunGuarded([this, &call] { ShowNetworkCall(Held().Ring, main_, main_.Announcer(), call); });
+}
+
 void ProgramNetwork::Start() {
     Stop();
     const auto settings = ReadMqttSettings();
@@ -42,9 +58,7 @@ void ProgramNetwork::Start() {
     const MqttNetwork::Mode mode = MqttNetwork::ModeFor(*settings);
     if (mode == MqttNetwork::Mode::Display) {
         main_.SetDisplayOnly(true);
-        network_ = std::make_unique<MqttNetwork>(*settings, mode, [this](const NetworkCall& call) {
-            RunGuarded([this, &call] { ShowNetworkCall(Held().Ring, main_, main_.Announcer(), call); });
-        });
+        network_ = std::make_unique<MqttNetwork>(*settings, mode, [this](const NetworkCall& call) { Show(call); });
     } else {
         network_ = std::make_unique<MqttNetwork>(*settings, mode);
         main_.SetCallPublisher(network_.get());

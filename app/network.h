@@ -19,6 +19,7 @@ class QAction;
 namespace ringlova {
 
 class MqttNetwork;
+struct NetworkCall;
 class TForm2;
 class TNetworkDialog;
 
@@ -38,6 +39,7 @@ public:
 
 private:
     void Stop();
+    void Show(const NetworkCall& call);
 
     TForm2& main_;
     std::unique_ptr<TNetworkDialog> dialog_;

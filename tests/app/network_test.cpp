@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 #include <sys/stat.h>
 
 namespace ringlova {
@@ -147,6 +148,33 @@ TEST_F(NetworkProgramTest, ADisplayShowsACallFromTheBrokerAsALocalCall) {
     EXPECT_TRUE(Forms().Form8->isVisible());
     EXPECT_FALSE(Main().ignoretimer->Enabled()) << "a display never rejects";
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(NetworkProgramTest, ACallMadeWhileTheDisplayWasClosedIsShownWhenItStartsAgain) {
+    const auto port = test::TestBrokerPort();
+    if (!port) GTEST_SKIP() << "no test broker";
+    MqttSettings s = test::BrokerSettings(*port, "program-away");
+    s.Role = MqttRole::Display;
+    WriteMqttSettings(s);
+    StartProgram();
+    ASSERT_TRUE(WaitUntil([this] { return dir.Read("ringlova-mqtt.log").find("connected to") != std::string::npos; }));
+    WaitUntil([] { return false; }, std::chrono::milliseconds(200));  // the subscription
+    program.reset();
+    Held() = {};  // as in a new run
+
+    test::BrokerClient wire(*port);
+    wire.Publish(s.Topic + "/call", R"({"number":"031123456","time":"2026-12-22T14:05:09+01:00"})");
+    // The broker hands the call on as soon as the display is back, here before
+    // its start-up sequence has read ringning.ini: the call still follows that file.
+    program = std::make_unique<Program>(std::make_unique<test::SilentPlayer>());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the call is posted
+    ASSERT_TRUE(Main().Timer1->Enabled());
+    QCoreApplication::sendPostedEvents();  // the posted call, before any timer
+    program->Main().show();
+    ASSERT_TRUE(WaitUntil([this] { return !dir.Read(kCallLogFile).empty(); }));
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Senaste: 031123456"));
+    EXPECT_TRUE(Forms().Form8->isVisible());
+    EXPECT_EQ(dir.Read(kCallLogFile).substr(0, 13), "031123456    ");
 }
 
 TEST_F(NetworkProgramTest, TheDialogEditsTheFileAndTheNetworkFollowsWhenSaved) {
