@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/eventfd.h>
 #include <thread>
@@ -407,6 +408,7 @@ MqttNetwork::MqttNetwork(const MqttSettings& settings, Mode mode, CallHandler on
     s.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 
     std::thread([state = state_] {
+        ::pthread_setname_np(::pthread_self(), "ringlova-mqtt");
         state->Run();
         mosquitto_destroy(state->mosq);
         std::lock_guard lock(state->doneMutex);

@@ -5,6 +5,7 @@
 # afterwards in order; hostile messages to the display are dropped or made
 # safe and every line it logs has 80 columns.
 # Usage: end_to_end.sh <ringlova> <ringlova-modemsim> <scripts folder>
+# (KEEP_WORK=1 keeps the programs' folders and the broker's log for a look afterwards.)
 set -euo pipefail
 export LC_ALL=C  # columns are counted in bytes (CP1252)
 program=$(realpath "$1")
@@ -108,7 +109,8 @@ within 10 has_lines "$pub_log" 2 || fail "the publisher did not log the second c
 call 0701234567
 within 10 has_lines "$pub_log" 3 || fail "the publisher did not log the third call"
 grep -q ' ATA$' "$work/pub/commands.log" || fail "the blocked call was not answered with the broker away"
-(($(lines "$work/pub/ringlova-mqtt.queue") == 2)) || fail "the publisher does not keep the 2 calls it could not send"
+queued() { (($(lines "$work/pub/ringlova-mqtt.queue") == $1)); }
+within 5 queued 2 || fail "the publisher does not keep the 2 calls it could not send"
 start_test_mqtt_broker "$work/broker" "$port"
 within 30 has_lines "$disp_log" 3 || fail "the calls made while the broker was away did not arrive"
 
@@ -118,7 +120,7 @@ call P
 within 10 has_lines "$pub_log" 4 || fail "the publisher did not log the fourth call"
 kill -TERM "$pub_pid"
 wait "$pub_pid" || true
-(($(lines "$work/pub/ringlova-mqtt.queue") == 1)) || fail "the call waiting at the end is not in the queue file"
+queued 1 || fail "the call waiting at the end is not in the queue file"
 seen=$(connections "$work/pub")
 start_program pub
 start_test_mqtt_broker "$work/broker" "$port"
