@@ -112,6 +112,12 @@ struct MqttNetwork::State {
         if (mode == Mode::Probe) stop = true;
     }
 
+    // The next attempt after the pause, which doubles up to the options' limit.
+    void RetryLater() {
+        nextAttempt = SteadyClock::now() + retryPause;
+        retryPause = std::min(retryPause * 2, milliseconds(options.MaxRetryPauseMs));
+    }
+
     void Run();
     void PollOnce();
     void Attempt(SteadyClock::time_point now);
@@ -137,8 +143,7 @@ void MqttNetwork::State::Attempt(SteadyClock::time_point now) {
         return;
     }
     const int err = errno;
-    nextAttempt = now + retryPause;
-    retryPause = std::min(retryPause * 2, milliseconds(options.MaxRetryPauseMs));
+    RetryLater();
     Problem(Where() + ": " + (rc == MOSQ_ERR_ERRNO ? std::strerror(err) : mosquitto_strerror(rc)));
 }
 
@@ -147,8 +152,7 @@ void MqttNetwork::State::Lost(int rc, int err, const char* why) {
     socketOpen = false;
     tcpConnected = false;
     connected = false;
-    nextAttempt = SteadyClock::now() + retryPause;
-    retryPause = std::min(retryPause * 2, milliseconds(options.MaxRetryPauseMs));
+    RetryLater();
     const std::string reason = rc == MOSQ_ERR_ERRNO && err != 0 ? std::strerror(err)
                                : why                            ? why
                                                                 : mosquitto_strerror(rc);
@@ -175,8 +179,7 @@ void MqttNetwork::State::OnConnect(int rc) {
     if (rc != 0) {
         // The broker closes the connection; the next attempt comes after the pause.
         socketOpen = tcpConnected = false;
-        nextAttempt = SteadyClock::now() + retryPause;
-        retryPause = std::min(retryPause * 2, milliseconds(options.MaxRetryPauseMs));
+        RetryLater();
         Problem(Where() + ": the broker refused the connection: " + mosquitto_connack_string(rc));
         return;
     }
@@ -353,8 +356,7 @@ void MqttNetwork::State::Run() {
             // An address that takes the packets and never answers: give up on
             // this attempt (the next one closes its socket) and try again later.
             socketOpen = false;
-            nextAttempt = now + retryPause;
-            retryPause = std::min(retryPause * 2, milliseconds(options.MaxRetryPauseMs));
+            RetryLater();
             Problem(Where() + ": no answer in " + std::to_string(options.ConnectTimeoutMs / 1000) + " s");
         }
         SendWaiting();
