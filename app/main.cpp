@@ -1,7 +1,10 @@
-// Ringlova: the program entry. Builds the application, creates the windows and
-// runs the event loop until one of the exits ends it.
+// Ringlova: the program entry. Builds the application, makes the real parts the
+// windows use (the system's clock, the sound server's player), creates the
+// windows and runs the event loop until one of the exits ends it.
 #include "app/program.h"
 #include "app/session_end.h"
+#include "core/clock.h"
+#include "sound/pulse_media_player.h"
 #include "ui/error_handler.h"
 #include "ui/main_window.h"
 #include "ui/program_icon.h"
@@ -16,7 +19,9 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(ringlova::ProgramIcon());
     ringlova::InstallErrorReporter();
 
-    ringlova::Program program;
+    ringlova::SystemClock clock;
+    ringlova::PulseMediaPlayer player;
+    ringlova::Program program(clock, player);
     ringlova::TForm2& window = program.Main();
     ringlova::SessionEnd sessionEnd([&window] { window.FormCloseQuery(); });
     window.show();

@@ -20,9 +20,9 @@
 
 namespace ringlova {
 
-Program::Program(std::unique_ptr<IMediaPlayer> player) {
+Program::Program(IClock& clock, IMediaPlayer& player) {
     FormSet& forms = Forms();
-    form2_ = std::make_unique<TForm2>(std::move(player));
+    form2_ = std::make_unique<TForm2>(clock, player);
     forms.Form2 = form2_.get();
     TForm2& main = *form2_;
     // The start-up sequence needs every window. An error box shown while they

@@ -5,10 +5,14 @@
 // hidden. Creating the main window restores its position (ringlova.pos) and
 // plugs in the start-up sequence and the three exits.
 //
+// The clock and the media player are made by the program entry (or a test) and
+// handed to the main window; both must outlive the Program.
+//
 // Lifetime: one Program for the run (or for a test); it registers the windows
 // in Forms() and clears Forms() when it is destroyed, windows last-made first.
 // Thread: the user-interface thread only.
 
+#include "core/clock.h"
 #include "core/media_player.h"
 
 #include <memory>
@@ -29,8 +33,7 @@ class ProgramNetwork;
 
 class Program {
 public:
-    // The digit sounds go through the given player, or through the sound server.
-    explicit Program(std::unique_ptr<IMediaPlayer> player = nullptr);
+    Program(IClock& clock, IMediaPlayer& player);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -1,6 +1,4 @@
 # files_bench: name base and area-code look-ups against a plain read of the file.
-if(TARGET benchmark::benchmark AND TARGET ringlova_core)
-  add_executable(files_bench files_bench.cpp)
-  target_link_libraries(files_bench PRIVATE ringlova_options ringlova_namebase ringlova_core
-    benchmark::benchmark)
-endif()
+add_executable(files_bench files_bench.cpp)
+target_link_libraries(files_bench PRIVATE ringlova_options ringlova_namebase ringlova_core
+  ringlova_test_support benchmark::benchmark)

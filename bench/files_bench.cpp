@@ -1,10 +1,14 @@
 // The name base and the area-code table are read whole at every call. This
 // measures the look-ups against a plain read of the same file's bytes, so the
-// cost of the scan itself shows as a ratio (the goal is at most 2x).
+// cost of the scan itself shows as a ratio. The name base look-up is a plain
+// scan for the number's line, made once per call: its goal is under 1 ms for
+// 10,000 entries, a fifth of what the serial delivery may add to a call. The
+// area-code look-up's goal is at most 2x its read.
 
 #include "common/text_file.h"
 #include "core/locality.h"
 #include "namebase/name_base_file.h"
+#include "tests/support/name_base_entry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,13 +36,12 @@ std::string NumberOf(int i) {
 }
 
 void WriteNameBase() {
-    LineWriter out;
+    std::string bytes;
     for (int i = 0; i < kEntries; ++i) {
-        out.Line(":" + NumberOf(i));
-        out.Line("Namn nummer " + std::to_string(i) + " \xE5\xE4\xF6");
-        out.Line(i % 10 == 0 ? "0100000000~0" : "0000000000~0");
+        bytes += test::Entry(NumberOf(i), "Namn nummer " + std::to_string(i) + " \xE5\xE4\xF6",
+                             i % 10 == 0 ? test::kIgnored : test::kOff);
     }
-    ReplaceFile(kNameBaseFile, out.Bytes(), kNameBaseTemp);
+    ReplaceFile(kNameBaseFile, bytes, kNameBaseTemp);
 }
 
 void WriteAreaCodes() {
@@ -102,22 +105,37 @@ public:
         for (const auto& run : runs) {
             const std::string name = run.run_name.str();
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                times_[name] = run.GetAdjustedRealTime();
+                times_[name] = Seconds(run);
                 medians_.insert(name);
             } else if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
-                times_[name] = run.GetAdjustedRealTime();
+                times_[name] = Seconds(run);
             }
         }
     }
-    void PrintRatio(const char* label, const char* lookup, const char* read) const {
+    // The look-up's time and its ratio to the plain read, then the goal: under
+    // goalMs when it is given, otherwise at most goalRatio times the read.
+    void Print(const char* label, const char* lookup, const char* read, double goalRatio, double goalMs = 0) const {
         auto l = times_.find(lookup);
         auto r = times_.find(read);
         if (l == times_.end() || r == times_.end() || r->second <= 0) return;
-        std::printf("%-40s %.2fx the plain read (goal: at most 2x)\n", label, l->second / r->second);
+        const double ms = l->second * 1e3;
+        const double ratio = l->second / r->second;
+        const bool met = goalMs > 0 ? ms < goalMs : ratio <= goalRatio;
+        std::printf("%-31s %.3f ms, %.2fx the plain read (goal: ", label, ms, ratio);
+        if (goalMs > 0) {
+            std::printf("under %g ms", goalMs);
+        } else {
+            std::printf("at most %gx", goalRatio);
+        }
+        std::printf(", %s)\n", met ? "met" : "NOT met");
     }
 
 private:
-    std::map<std::string, double> times_;
+    static double Seconds(const Run& run) {
+        return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+
+    std::map<std::string, double> times_;  // seconds per look-up or read
     std::set<std::string> medians_;
 };
 
@@ -142,9 +160,9 @@ int main(int argc, char** argv) {
 
     ringlova::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("FindByNumber, 10,000 entries:", "BM_FindByNumber", "BM_ReadNameBase");
-    reporter.PrintRatio("FindByNumber, unknown number:", "BM_FindUnknownNumber", "BM_ReadNameBase");
-    reporter.PrintRatio("FindLocality, 300 lines:", "BM_FindLocality", "BM_ReadAreaCodes");
+    reporter.Print("FindByNumber, 10,000 entries:", "BM_FindByNumber", "BM_ReadNameBase", 0, 1.0);
+    reporter.Print("FindByNumber, unknown number:", "BM_FindUnknownNumber", "BM_ReadNameBase", 0, 1.0);
+    reporter.Print("FindLocality, 300 lines:", "BM_FindLocality", "BM_ReadAreaCodes", 2.0);
     benchmark::Shutdown();
 
     fs::current_path(previous);

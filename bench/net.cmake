@@ -1,7 +1,5 @@
 # net_bench: the modem's ATA with the broker up, down and unreachable against no
 # network, and the delay of a call to a display, over a pseudo-terminal modem.
-if(TARGET ringlova_net AND TARGET ringlova_serial)
-  add_executable(net_bench net_bench.cpp)
-  target_include_directories(net_bench PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(net_bench PRIVATE ringlova_options ringlova_net ringlova_serial ringlova_core Qt6::Core)
-endif()
+add_executable(net_bench net_bench.cpp)
+target_link_libraries(net_bench PRIVATE ringlova_options ringlova_net ringlova_serial ringlova_core
+  ringlova_test_support Qt6::Core)

@@ -10,12 +10,12 @@
 //    the modem's last byte. Goal: the network's part under 50 ms at p99.
 // The broker is the one in RINGLOVA_TEST_MQTT_PORT (scripts/run-benchmarks.sh
 // starts one); without it the broker-up figures are left out.
-#include "bench/silent_player.h"
 #include "core/call_pipeline.h"
 #include "core/network_call.h"
 #include "namebase/name_base_file.h"
 #include "net/mqtt_network.h"
 #include "serial/comm32.h"
+#include "tests/support/fake_media_player.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -136,7 +136,8 @@ Figures Run(ICallPublisher* publisher, std::optional<int> displayPort) {
     TComm32 modem(nullptr);
     modem.SetCommPort(::ptsname(master));
     ModemOnly surroundings(modem);
-    bench::SilentPlayer player;
+    test::FakeMediaPlayer player;
+    player.record = false;
     NumberAnnouncer announcer(player);
     SystemClock clock;
     MainSettings main{"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"};

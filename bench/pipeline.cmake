@@ -1,5 +1,4 @@
 # pipeline_bench: one received caller-ID block through the call pipeline.
-if(TARGET benchmark::benchmark AND TARGET ringlova_core)
-  add_executable(pipeline_bench pipeline_bench.cpp)
-  target_link_libraries(pipeline_bench PRIVATE ringlova_options ringlova_core benchmark::benchmark)
-endif()
+add_executable(pipeline_bench pipeline_bench.cpp)
+target_link_libraries(pipeline_bench PRIVATE ringlova_options ringlova_core ringlova_test_support
+  benchmark::benchmark)

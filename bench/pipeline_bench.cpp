@@ -6,11 +6,13 @@
 // only appends to it). A block of the same length without a call shows the
 // cost of the scan alone.
 
-#include "bench/silent_player.h"
 #include "core/call_log_file.h"
 #include "core/call_pipeline.h"
 #include "core/locality.h"
 #include "namebase/name_base_file.h"
+#include "tests/support/fake_media_player.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/name_base_entry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,12 +40,6 @@ public:
     void RefreshViewer() override { benchmark::ClobberMemory(); }
 };
 
-using bench::SilentPlayer;
-
-class FixedClock final : public IClock {
-public:
-    LocalDateTime Now() override { return {1997, 3, 21, 14, 5, 0}; }
-};
 
 void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
@@ -64,9 +60,9 @@ public:
         for (int i = 0; i < 10000; ++i) {
             char number[16];
             std::snprintf(number, sizeof number, "0%09d", 700000000 + i);
-            names += std::string(":") + number + "\r\nNamn Nummer " + std::to_string(i) + "\r\n0000000000~0\r\n";
+            names += test::Entry(number, "Namn Nummer " + std::to_string(i));
         }
-        names += ":0812345678\r\nNils Nilsson-Ekbom\r\n0000000000~0\r\n";
+        names += test::Entry("0812345678", "Nils Nilsson-Ekbom");
         WriteFile(kNameBaseFile, names);
 
         std::string table;
@@ -102,9 +98,10 @@ void RunBlock(benchmark::State& state, const std::string& block) {
     MainSettings main {"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"};
     RingSettings ring {"1", "5", "0", kReservedLine, "1", "0"};
     NullSurroundings surroundings;
-    SilentPlayer player;
+    test::FakeMediaPlayer player;
+    player.record = false;  // nothing plays; a long run keeps no journal
     NumberAnnouncer announcer(player);
-    FixedClock clock;
+    test::FixedClock clock;
     CallPipeline pipeline(main, ring, surroundings, announcer, clock);
     const auto length = static_cast<std::uint16_t>(block.size());
     for (auto _ : state) pipeline.HandleBlock(block.data(), length);

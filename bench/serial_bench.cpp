@@ -4,6 +4,7 @@
 //  - QuietWakeups: context switches of the reader and writer threads while the
 //    port is open and nothing comes (goal: none).
 #include "serial/comm32.h"
+#include "tests/support/pty_pair.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -25,27 +26,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Pty {
-    Pty() {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ::grantpt(master);
-        ::unlockpt(master);
-        slave = ::ptsname(master);
-    }
-    ~Pty() { ::close(master); }
-    int master;
-    std::string slave;
-};
-
 double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
 }
 
 void DeliveryDelay(benchmark::State& state) {
-    Pty pty;
+    ringlova::test::PtyPair pty("");  // the port is opened by the slave's own path
     ringlova::TComm32 modem(nullptr);
-    modem.SetCommPort(pty.slave);
+    modem.SetCommPort(pty.SlavePath());
     Clock::time_point delivered;
     bool got = false;
     modem.OnReceiveData = [&](const char*, std::uint16_t) {
@@ -57,10 +46,7 @@ void DeliveryDelay(benchmark::State& state) {
     std::vector<double> extra;
     for (auto _ : state) {
         got = false;
-        if (::write(pty.master, burst.data(), burst.size()) != static_cast<ssize_t>(burst.size())) {
-            state.SkipWithError("write failed");
-            break;
-        }
+        pty.Send(burst);
         const auto sent = Clock::now();
         while (!got) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const std::chrono::duration<double> took = delivered - sent;
@@ -99,9 +85,9 @@ long SerialThreadSwitches() {
 }
 
 void QuietWakeups(benchmark::State& state) {
-    Pty pty;
+    ringlova::test::PtyPair pty("");
     ringlova::TComm32 modem(nullptr);
-    modem.SetCommPort(pty.slave);
+    modem.SetCommPort(pty.SlavePath());
     modem.StartComm();
     constexpr double kSeconds = 3.0;
     long switches = 0;

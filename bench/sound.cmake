@@ -1,7 +1,5 @@
 # sound_bench: the silence between two consecutive digits of PlayDigits, measured
 # on the recorded monitor of a real PulseAudio server (the sound tests' rig).
-if(TARGET benchmark::benchmark AND TARGET ringlova_sound AND TARGET ringlova_sound_rig)
-  add_executable(sound_bench sound_bench.cpp)
-  target_link_libraries(sound_bench PRIVATE ringlova_options ringlova_sound ringlova_sound_rig
-    ringlova_test_support benchmark::benchmark)
-endif()
+add_executable(sound_bench sound_bench.cpp)
+target_link_libraries(sound_bench PRIVATE ringlova_options ringlova_sound ringlova_sound_rig
+  ringlova_test_support benchmark::benchmark)

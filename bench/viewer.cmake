@@ -1,6 +1,4 @@
 # viewer_bench: the log viewer refreshed once per byte of a received block,
 # with a large log against an empty one.
-if(TARGET benchmark::benchmark AND TARGET ringlova_ui)
-  add_executable(viewer_bench viewer_bench.cpp)
-  target_link_libraries(viewer_bench PRIVATE ringlova_options ringlova_ui benchmark::benchmark)
-endif()
+add_executable(viewer_bench viewer_bench.cpp)
+target_link_libraries(viewer_bench PRIVATE ringlova_options ringlova_ui ringlova_test_support benchmark::benchmark)

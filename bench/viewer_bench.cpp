@@ -5,13 +5,13 @@
 // should be close; the ratio is printed at the end (goal: under 1.5).
 // A third figure is the price of one refresh after the log changed, the cost
 // the viewer pays once per call.
-#include "bench/silent_player.h"
 #include "core/call_log_file.h"
 #include "core/call_pipeline.h"
 #include "core/call_surroundings.h"
 #include "core/clock.h"
 #include "core/number_announcer.h"
 #include "common/text_file.h"
+#include "tests/support/fake_media_player.h"
 #include "ui/log_viewer.h"
 
 #include <QApplication>
@@ -32,7 +32,6 @@ namespace {
 constexpr int kLargeLog = 100000;
 constexpr std::size_t kBlock = 2048;
 
-using bench::SilentPlayer;
 
 // Only the viewer refresh matters here: the block holds no call.
 class ViewerSurroundings final : public ICallSurroundings {
@@ -98,7 +97,8 @@ void BlockRefresh(benchmark::State& state, int logLines) {
     TForm7 viewer;
     viewer.show();
     ViewerSurroundings surroundings(viewer);
-    SilentPlayer player;
+    test::FakeMediaPlayer player;
+    player.record = false;  // nothing plays; a long run keeps no journal
     NumberAnnouncer announcer(player);
     SystemClock clock;
     CallPipeline pipeline(main, ring, surroundings, announcer, clock);

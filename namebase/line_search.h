@@ -6,7 +6,7 @@
 // common/text_file.h's LineReader: a line ends at CR, an LF right after the CR
 // belongs to that line end, and a lone LF is an ordinary character. The text
 // passed in must already be cut at its first 0x1A (TextContent).
-// Pure functions on the caller's bytes; any thread (but see UseSearchKernel).
+// Pure functions on the caller's bytes; any thread.
 
 #include <cstddef>
 #include <string_view>
@@ -25,12 +25,5 @@ std::string_view LineAt(std::string_view text, std::size_t pos);
 // The start of the first line at or after `from` whose whole text equals
 // `line`, or npos. `line` must not hold a CR.
 std::size_t FindLine(std::string_view text, std::string_view line, std::size_t from = 0);
-
-// Which search FindLine uses; for tests, so that every kernel the machine can
-// run is checked against the plain one. Best (the default) is the widest the
-// processor supports; a kernel it cannot run is ignored. Returns the kernel
-// used before. Not thread-safe: call it only while nothing is searching.
-enum class SearchKernel { Best, Avx2, Sse2, Bytes };
-SearchKernel UseSearchKernel(SearchKernel kernel);
 
 }  // namespace ringlova

@@ -23,16 +23,6 @@ bool DigitsOnly(const std::string& number) {
     return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void ShowPair(QLabel* upper, QLabel* lower) {
-    upper->show();
-    lower->show();
-}
-
-void HidePair(QLabel* upper, QLabel* lower) {
-    upper->hide();
-    lower->hide();
-}
-
 }  // namespace
 
 TForm13::TForm13(QWidget* parent) : TEntryDialog(QStringLiteral("Lägg till i namnbasen"), parent) {
@@ -55,14 +45,14 @@ TForm13::TForm13(QWidget* parent) : TEntryDialog(QStringLiteral("Lägg till i na
 
 void TForm13::Edit1Change() {
     EnableOkWhenFilled();
-    HidePair(Label4, Label5);
-    HidePair(Label12, Label13);
+    NumberTaken().Hide();
+    BadNumber().Hide();
 }
 
 void TForm13::Edit2Change() {
     EnableOkWhenFilled();
-    HidePair(Label10, Label11);
-    HidePair(Label16, Label15);
+    BadName().Hide();
+    NameTaken().Hide();
 }
 
 void TForm13::okClick() {
@@ -74,10 +64,10 @@ void TForm13::okClick() {
 
     // Every complaint that holds is shown; one shown earlier stays until its
     // field is edited.
-    if (badNumber) ShowPair(Label12, Label13);
-    if (badName) ShowPair(Label10, Label11);
-    if (taken.numberTaken) ShowPair(Label4, Label5);
-    if (taken.nameTaken) ShowPair(Label16, Label15);
+    if (badNumber) BadNumber().Show();
+    if (badName) BadName().Show();
+    if (taken.numberTaken) NumberTaken().Show();
+    if (taken.nameTaken) NameTaken().Show();
     if (badNumber || badName || taken.numberTaken || taken.nameTaken) return;
 
     AppendEntry(number, name, CheckBox2->isChecked());
@@ -98,10 +88,10 @@ void TForm13::avbrytClick() {
 }
 
 void TForm13::HideComplaints() {
-    HidePair(Label12, Label13);
-    HidePair(Label10, Label11);
-    HidePair(Label4, Label5);
-    HidePair(Label16, Label15);
+    BadNumber().Hide();
+    BadName().Hide();
+    NumberTaken().Hide();
+    NameTaken().Hide();
 }
 
 void TForm13::EnableOkWhenFilled() { ok->setEnabled(!Edit1->text().isEmpty() && !Edit2->text().isEmpty()); }

@@ -34,6 +34,10 @@ public:
 
 private:
     void EnableOkWhenFilled();
+
+    Complaint BadNumber() const { return {Label12, Label13}; }    // "Felaktigt tecken i numret"
+    Complaint NumberTaken() const { return {Label4, Label5}; }    // "Numret finns redan inmatat i namnbasen"
+    Complaint NameTaken() const { return {Label16, Label15}; }    // "Namnet finns redan inmatat i namnbasen"
 };
 
 }  // namespace ringlova

@@ -22,20 +22,15 @@ TForm14::TForm14(QWidget* parent) : TEntryDialog(QStringLiteral("Ändra i namnba
 void TForm14::ShowEntry(const QString& number, const QString& name) {
     PutText(Edit1, number, kNumberLength);
     PutText(Edit2, name, kNameLength);
-    Label10->hide();
-    Label11->hide();
+    BadName().Hide();
 }
 
-void TForm14::Edit2Change() {
-    Label10->hide();
-    Label11->hide();
-}
+void TForm14::Edit2Change() { BadName().Hide(); }
 
 void TForm14::okClick() {
     const std::string name = ToCp1252(Edit2->text());
     if (NameHasColon(name)) {
-        Label10->show();
-        Label11->show();
+        BadName().Show();
         return;
     }
     ReplaceEntry(OldNumber, ToCp1252(Edit1->text()), name, CheckBox2->isChecked());

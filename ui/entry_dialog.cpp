@@ -86,6 +86,16 @@ void TEntryDialog::done(int result) {
     if (canClose) QDialog::done(result);
 }
 
+void TEntryDialog::Complaint::Show() const {
+    upper->show();
+    lower->show();
+}
+
+void TEntryDialog::Complaint::Hide() const {
+    upper->hide();
+    lower->hide();
+}
+
 QLabel* TEntryDialog::PlaceComplaint(const QString& text, int left, int top) {
     QLabel* label = PlaceLabel(this, text, left, top, DesignFont("Courier New", 13, true));
     label->hide();

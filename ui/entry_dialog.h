@@ -57,6 +57,15 @@ public:
 protected:
     TEntryDialog(const QString& caption, QWidget* parent);
 
+    // A complaint: the two labels, one above the other, that say it together.
+    struct Complaint {
+        QLabel* upper;
+        QLabel* lower;
+        void Show() const;
+        void Hide() const;
+    };
+    Complaint BadName() const { return {Label10, Label11}; }  // "Felaktigt tecken i namnet (:)"
+
     // A complaint label of the left panel, hidden until a complaint shows it.
     QLabel* PlaceComplaint(const QString& text, int left, int top);
     // Puts a text into a field whole, even one longer than the user may type

@@ -3,7 +3,6 @@
 #include "core/call_pipeline.h"
 #include "core/number_announcer.h"
 #include "serial/comm32.h"
-#include "sound/pulse_media_player.h"
 #include "ui/about_window.h"
 #include "ui/application.h"
 #include "ui/colour_schemes.h"
@@ -29,10 +28,9 @@
 
 namespace ringlova {
 
-TForm2::TForm2(std::unique_ptr<IMediaPlayer> player)
+TForm2::TForm2(IClock& clock, IMediaPlayer& player)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      player_(player ? std::move(player) : std::make_unique<PulseMediaPlayer>()) {
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Ringlova"));
     setWindowIcon(ProgramIcon());
     setFont(DesignFont("Liberation Sans", 11));  // stands in for MS Sans Serif
@@ -67,8 +65,8 @@ TForm2::TForm2(std::unique_ptr<IMediaPlayer> player)
     TrayIcon1->SetSeparateIcon(true);
     TrayIcon1->OnClick = [this] { TrayIcon1Click(); };
 
-    announcer_ = std::make_unique<NumberAnnouncer>(*player_);
-    pipeline_ = std::make_unique<CallPipeline>(Held().Main, Held().Ring, *this, *announcer_, clock_);
+    announcer_ = std::make_unique<NumberAnnouncer>(player);
+    pipeline_ = std::make_unique<CallPipeline>(Held().Main, Held().Ring, *this, *announcer_, clock);
 }
 
 TForm2::~TForm2() = default;

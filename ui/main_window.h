@@ -13,6 +13,10 @@
 // Start-up, the position file and the exits belong to the program entry, which
 // plugs them in through Hooks; without hooks, closing ends the program at once.
 //
+// The clock that stamps calls and the player of the digit sounds come from the
+// program entry (the system's clock and the sound server; a test's fixed clock
+// and recording player); both must outlive the window.
+//
 // Lifetime: created first and kept for the whole run. Thread: the user-interface
 // thread only; every handler connected to a control runs inside RunGuarded.
 
@@ -46,9 +50,7 @@ class TTrayIcon;
 class TForm2 : public QMainWindow, public ICallSurroundings {
     Q_OBJECT
 public:
-    // The digit sounds play through the given player; without one, through the
-    // sound server (tests pass a recording player).
-    explicit TForm2(std::unique_ptr<IMediaPlayer> player = nullptr);
+    TForm2(IClock& clock, IMediaPlayer& player);
     ~TForm2() override;
 
     // The program entry's part of the window's events.
@@ -138,9 +140,7 @@ private:
     void BuildTrayMenu();
     void SetListeningControls(bool listening);
 
-    std::unique_ptr<IMediaPlayer> player_;
     std::unique_ptr<NumberAnnouncer> announcer_;
-    SystemClock clock_;
     std::unique_ptr<CallPipeline> pipeline_;
     bool displayOnly_ = false;
 };

@@ -134,12 +134,14 @@ void TForm9::Vidringning1Click() {
     activateWindow();
 }
 
+// The pop-up box rules its seconds field and the pop-up test.
 void TForm9::CheckBox1Click() {
     const bool on = CheckBox1->isChecked();
     Edit1->setEnabled(on);
     Button2->setEnabled(on);
 }
 
+// The sound box rules the sound test.
 void TForm9::CheckBox2Click() { Button1->setEnabled(CheckBox2->isChecked()); }
 
 void TForm9::Button1Click() {

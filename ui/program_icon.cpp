@@ -1,5 +1,7 @@
 #include "ui/program_icon.h"
 
+#include "ui/design.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -17,10 +19,7 @@ QIcon ProgramIcon() {
         painter.setBrush(QColor(0, 0, 128));
         painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
         // A red R over a maroon shadow, like the window's title.
-        QFont font("Arial");
-        font.setPixelSize(13);
-        font.setBold(true);
-        painter.setFont(font);
+        painter.setFont(DesignFont("Arial", 13, true));
         painter.setPen(QColor(128, 0, 0));
         painter.drawText(QRectF(1.5, 1.5, 15, 15), Qt::AlignCenter, QStringLiteral("R"));
         painter.setPen(QColor(255, 0, 0));

@@ -2,8 +2,9 @@
 // what a position that cannot be saved does to them.
 #include "app/program.h"
 
+#include "tests/support/fake_media_player.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/temp_dir.h"
-#include "tests/ui/shell_fakes.h"
 #include "ui/exit_confirmation.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
@@ -34,7 +35,7 @@ protected:
     ExitsTest() {
         Held() = {};
         SetProgramEnder([this] { ++ended; });
-        program = std::make_unique<Program>(std::make_unique<test::SilentPlayer>());
+        program = std::make_unique<Program>(clock, player);
         Main().show();
         Main().move(300, 40);
     }
@@ -67,6 +68,8 @@ protected:
 
     test::TempWorkDir dir;
     MessageBoxSeam::ScopedRecording boxes;
+    test::FixedClock clock;
+    test::FakeMediaPlayer player;
     std::unique_ptr<Program> program;
     int ended = 0;
     bool asked = false;
@@ -81,14 +84,22 @@ TEST_F(ExitsTest, EachExitAsksSavesAndEndsAsDesigned) {
         bool asks, saves, ends;
     };
     const Case cases[] = {
-        {"menu, not listening", Exit::Menu, false, Answer::None, false, true, true},
-        {"menu, listening, Ja", Exit::Menu, true, Answer::Ja, true, true, true},
-        {"menu, listening, Nej", Exit::Menu, true, Answer::Nej, true, true, false},
-        {"tray, not listening", Exit::TrayMenu, false, Answer::None, false, false, true},
-        {"tray, listening, Ja", Exit::TrayMenu, true, Answer::Ja, true, false, true},
-        {"tray, listening, Nej", Exit::TrayMenu, true, Answer::Nej, true, false, false},
-        {"close box, not listening", Exit::CloseBox, false, Answer::None, false, true, true},
-        {"close box, listening", Exit::CloseBox, true, Answer::None, false, true, true},
+        {.what = "menu, not listening", .exit = Exit::Menu, .listening = false, .answer = Answer::None,
+         .asks = false, .saves = true, .ends = true},
+        {.what = "menu, listening, Ja", .exit = Exit::Menu, .listening = true, .answer = Answer::Ja,
+         .asks = true, .saves = true, .ends = true},
+        {.what = "menu, listening, Nej", .exit = Exit::Menu, .listening = true, .answer = Answer::Nej,
+         .asks = true, .saves = true, .ends = false},
+        {.what = "tray, not listening", .exit = Exit::TrayMenu, .listening = false, .answer = Answer::None,
+         .asks = false, .saves = false, .ends = true},
+        {.what = "tray, listening, Ja", .exit = Exit::TrayMenu, .listening = true, .answer = Answer::Ja,
+         .asks = true, .saves = false, .ends = true},
+        {.what = "tray, listening, Nej", .exit = Exit::TrayMenu, .listening = true, .answer = Answer::Nej,
+         .asks = true, .saves = false, .ends = false},
+        {.what = "close box, not listening", .exit = Exit::CloseBox, .listening = false, .answer = Answer::None,
+         .asks = false, .saves = true, .ends = true},
+        {.what = "close box, listening", .exit = Exit::CloseBox, .listening = true, .answer = Answer::None,
+         .asks = false, .saves = true, .ends = true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,8 +1,9 @@
 // The main window's menu and tray menu items reach the windows they open.
 #include "app/program.h"
 
+#include "tests/support/fake_media_player.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/temp_dir.h"
-#include "tests/ui/shell_fakes.h"
 #include "ui/about_window.h"
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
@@ -26,7 +27,9 @@ protected:
 
     test::TempWorkDir dir;
     MessageBoxSeam::ScopedRecording boxes;
-    Program program{std::make_unique<test::SilentPlayer>()};
+    test::FixedClock clock;
+    test::FakeMediaPlayer player;
+    Program program{clock, player};
 };
 
 TEST_F(MenuTest, LogAndNameBaseItemsShowTheirWindowsWithoutWaiting) {

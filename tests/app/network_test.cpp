@@ -8,9 +8,11 @@
 #include "net/mqtt_settings.h"
 #include "serial/comm32.h"
 #include "tests/net/broker_client.h"
+#include "tests/support/fake_media_player.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
-#include "tests/ui/shell_fakes.h"
-#include "tests/ui/shell_pty.h"
 #include "ui/forms.h"
 #include "ui/lamp.h"
 #include "ui/main_window.h"
@@ -59,7 +61,7 @@ protected:
     void WriteSettings(const std::string& body) { dir.Write(kMqttSettingsFile, "[mqtt]\n" + body); }
 
     void StartProgram() {
-        program = std::make_unique<Program>(std::make_unique<test::SilentPlayer>());
+        program = std::make_unique<Program>(clock, player);
         program->Main().show();
         ASSERT_TRUE(WaitUntil([this] { return !Main().Timer1->Enabled(); }, std::chrono::seconds(5)));
     }
@@ -77,6 +79,8 @@ protected:
 
     test::TempWorkDir dir;
     MessageBoxSeam::ScopedRecording boxes;
+    test::FixedClock clock;
+    test::FakeMediaPlayer player;
     std::unique_ptr<Program> program;
 };
 
@@ -84,7 +88,7 @@ TEST_F(NetworkProgramTest, WithoutTheFileOrWithAnEmptyHostNothingChanges) {
     for (const char* settings : {"", "[mqtt]\nhost =\nrole = display\n"}) {
         SCOPED_TRACE(settings);
         if (*settings) dir.Write(kMqttSettingsFile, settings);
-        test::PtyModem modem;
+        test::PtyPair modem("COM2", test::RunEvents);
         dir.Write("ringlova.ini", kListeningIni);
         StartProgram();
         EXPECT_TRUE(Main().Listening());
@@ -113,7 +117,7 @@ TEST_F(NetworkProgramTest, APasswordFileOthersCanReadIsRefusedAndNothingStarts) 
 }
 
 TEST_F(NetworkProgramTest, ADisplayNeverOpensItsPortEvenWhenToldToListen) {
-    test::PtyModem modem;
+    test::PtyPair modem("COM2", test::RunEvents);
     dir.Write("ringlova.ini", kListeningIni);
     WriteSettings("host = 127.0.0.1\nport = " + std::to_string(kClosedPort) + "\nrole = display\n");
     StartProgram();
@@ -124,7 +128,7 @@ TEST_F(NetworkProgramTest, ADisplayNeverOpensItsPortEvenWhenToldToListen) {
     EXPECT_FALSE(Main().Lightoff->isEnabled());
     Main().StartClick();
     EXPECT_FALSE(Main().Listening());
-    EXPECT_EQ(modem.ReadFor(300), "");
+    EXPECT_EQ(modem.ReceiveUntilQuiet(std::chrono::milliseconds(300)), "");
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
@@ -166,7 +170,7 @@ TEST_F(NetworkProgramTest, ACallMadeWhileTheDisplayWasClosedIsShownWhenItStartsA
     wire.Publish(s.Topic + "/call", R"({"number":"031123456","time":"2026-12-22T14:05:09+01:00"})");
     // The broker hands the call on as soon as the display is back, here before
     // its start-up sequence has read ringning.ini: the call still follows that file.
-    program = std::make_unique<Program>(std::make_unique<test::SilentPlayer>());
+    program = std::make_unique<Program>(clock, player);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the call is posted
     ASSERT_TRUE(Main().Timer1->Enabled());
     QCoreApplication::sendPostedEvents();  // the posted call, before any timer

@@ -3,9 +3,11 @@
 #include "app/program.h"
 
 #include "serial/comm32.h"
+#include "tests/support/fake_media_player.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
-#include "tests/ui/shell_fakes.h"
-#include "tests/ui/shell_pty.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -27,10 +29,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace ringlova {
 namespace {
+
+using namespace std::chrono_literals;
 
 const std::string kDefaultMain =
     "[OPTION]\r\nPort=\r\n2\r\nInit=\r\nAT#CID=4\r\nHandle =\r\nNMBR =\r\nAktivera=\r\n0\r\nMinimera=\r\n0\r\n"
@@ -57,11 +62,11 @@ protected:
     // Creates the windows and shows the main window, as the program entry does,
     // then lets the start-up timer fire.
     void StartProgram() {
-        program = std::make_unique<Program>(std::make_unique<test::SilentPlayer>());
+        program = std::make_unique<Program>(clock, player);
         program->Main().show();
-        QElapsedTimer clock;
-        clock.start();
-        while (program->Main().Timer1->Enabled() && clock.elapsed() < 5000)
+        QElapsedTimer waited;
+        waited.start();
+        while (program->Main().Timer1->Enabled() && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_FALSE(program->Main().Timer1->Enabled());
     }
@@ -70,6 +75,8 @@ protected:
 
     test::TempWorkDir dir;
     MessageBoxSeam::ScopedRecording boxes;
+    test::FixedClock clock;
+    test::FakeMediaPlayer player;
     std::unique_ptr<Program> program;
 };
 
@@ -123,7 +130,7 @@ TEST_F(StartupTest, TheSavedPositionIsAppliedAndABadLineIsShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         dir.Write("ringlova.pos", c.file);
-        program = std::make_unique<Program>(std::make_unique<test::SilentPlayer>());
+        program = std::make_unique<Program>(clock, player);
         EXPECT_EQ(Main().pos(), c.position);
         EXPECT_EQ(MessageBoxSeam::TakeErrors().size(), c.error ? 1 : 0);
         EXPECT_EQ(dir.Read("ringlova.pos"), c.file);  // reading never rewrites it
@@ -134,15 +141,15 @@ TEST_F(StartupTest, TheSavedPositionIsAppliedAndABadLineIsShown) {
 TEST_F(StartupTest, OnlyExactlyOneStartsListening) {
     for (const char* value : {"1", "1 ", " 1", "11", "0", ""}) {
         SCOPED_TRACE(std::string("Aktivera=") + value);
-        test::PtyModem modem("COM2");
+        test::PtyPair modem("COM2", test::RunEvents);
         dir.Write("ringlova.ini", MainIni(value, "0"));
         StartProgram();
         const bool on = std::string(value) == "1";
         EXPECT_EQ(Main().Listening(), on);
         if (on)
-            EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+            EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
         else
-            EXPECT_EQ(modem.ReadFor(300), "");
+            EXPECT_EQ(modem.ReceiveUntilQuiet(300ms), "");
         Main().Modem->StopComm();
         program.reset();
     }
@@ -160,10 +167,10 @@ TEST_F(StartupTest, OnlyExactlyOneStartsMinimised) {
 
 TEST_F(StartupTest, MinimisedAndListeningLivesInTheNotificationArea) {
     TTrayIcon::OverrideShellAvailable(true);
-    test::PtyModem modem("COM2");
+    test::PtyPair modem("COM2", test::RunEvents);
     dir.Write("ringlova.ini", MainIni("1", "1"));
     StartProgram();
-    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
     EXPECT_TRUE(Main().Listening());
     EXPECT_TRUE(Main().isMinimized());
     EXPECT_FALSE(Main().isVisible());  // no task-bar button

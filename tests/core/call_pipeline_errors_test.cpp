@@ -12,6 +12,7 @@ namespace ringlova {
 namespace {
 
 using test::Entry;
+using test::kIgnored;
 using test::Journal;
 using test::PipelineTest;
 
@@ -22,7 +23,7 @@ constexpr std::size_t kFirstCallByte = 7;
 
 TEST_F(PipelineTest, AMissingSoundFileStillLeavesTheCallInTheLog) {
     player.missing = {"3.wav"};
-    dir.Write(kNameBaseFile, Entry("0312345678", "Nils", true));
+    dir.Write(kNameBaseFile, Entry("0312345678", "Nils", kIgnored));
     EXPECT_THROW(Block(kTwoCalls), MediaError);
 
     const Journal lines = Only("line ");
@@ -87,7 +88,7 @@ TEST_F(PipelineTest, AnUnreadableNameBaseEndsTheBlockBeforeAnythingOfTheCall) {
 TEST_F(PipelineTest, AnUnreadableAreaCodeTableEndsTheBlockAfterTheTitle) {
     std::filesystem::remove(kAreaCodeFile);
     std::filesystem::create_directory(kAreaCodeFile);
-    dir.Write(kNameBaseFile, Entry("0312345678", "Nils", true));
+    dir.Write(kNameBaseFile, Entry("0312345678", "Nils", kIgnored));
     EXPECT_THROW(Block(kTwoCalls), IoError);
     EXPECT_EQ(Steps(), (Journal{"modem ATA", "timer", "popup 0312345678|Nils|5000", "title Senaste: 0312345678"}));
     EXPECT_FALSE(dir.Exists(kCallLogFile));

@@ -13,6 +13,7 @@ namespace {
 
 using test::AreaCode;
 using test::Entry;
+using test::kIgnored;
 using test::Journal;
 using test::PipelineTest;
 
@@ -31,7 +32,7 @@ std::string Line(const std::string& number, const std::string& time, const std::
 }
 
 TEST_F(PipelineTest, ACallGoesThroughEveryStepInOrder) {
-    dir.Write(kNameBaseFile, Entry("0812345678", "Nils Nilsson-Ekbom", false));
+    dir.Write(kNameBaseFile, Entry("0812345678", "Nils Nilsson-Ekbom"));
     Block(kCall);
     const std::string line = Line("0812345678", "14:05:00", "Nils Nilsson-Ekbom", kStockholm);
     EXPECT_EQ(Steps(), (Journal{"popup 0812345678|Nils Nilsson-Ekbom|5000", "title Senaste: 0812345678",
@@ -107,32 +108,32 @@ const std::string kProtected = "NMBR = P\r\n";
 const std::string kBuiltIn = "NMBR = 044812736\r\n";
 
 const DecisionCase kDecisions[] = {
-    {"not in the name base", Entry("031123456", "Other", true), "0", kNils, "**** Inget namn ****", false},
-    {"an entry", Entry("0812345678", "Nils", false), "0", kNils, "Nils", false},
-    {"an ignored entry", Entry("0812345678", "Nils", true), "0", kNils, "Nils", true},
-    {"the later of two entries: ignored", Entry("0812345678", "Nils", false) + Entry("0812345678", "Nisse", true),
+    {"not in the name base", Entry("031123456", "Other", kIgnored), "0", kNils, "**** Inget namn ****", false},
+    {"an entry", Entry("0812345678", "Nils"), "0", kNils, "Nils", false},
+    {"an ignored entry", Entry("0812345678", "Nils", kIgnored), "0", kNils, "Nils", true},
+    {"the later of two entries: ignored", Entry("0812345678", "Nils") + Entry("0812345678", "Nisse", kIgnored),
      "0", kNils, "Nisse", true},
     {"the later of two entries: not ignored",
-     Entry("0812345678", "Nils", true) + Entry("0812345678", "Nisse", false), "0", kNils, "Nisse", false},
-    {"an empty name still decides", Entry("0812345678", "", true), "0", kNils, "**** Inget namn ****", true},
+     Entry("0812345678", "Nils", kIgnored) + Entry("0812345678", "Nisse"), "0", kNils, "Nisse", false},
+    {"an empty name still decides", Entry("0812345678", "", kIgnored), "0", kNils, "**** Inget namn ****", true},
     {"a later empty name keeps no name",
-     Entry("0812345678", "Nils", false) + Entry("0812345678", "", false), "0", kNils, "**** Inget namn ****",
+     Entry("0812345678", "Nils") + Entry("0812345678", ""), "0", kNils, "**** Inget namn ****",
      false},
     {"a settings line of one character", ":0812345678\r\nNils\r\n1\r\n", "0", kNils, "Nils", false},
-    {"a number line must match whole", Entry("081234567", "Kort", true) + Entry("08123456789", "Lang", true),
+    {"a number line must match whole", Entry("081234567", "Kort", kIgnored) + Entry("08123456789", "Lang", kIgnored),
      "0", kNils, "**** Inget namn ****", false},
     {"protected, IgnoreProtected 1", "", "1", kProtected, "** SKYDDAT NUMMER **", true},
     {"protected, IgnoreProtected 0", "", "0", kProtected, "** SKYDDAT NUMMER **", false},
     {"protected, IgnoreProtected not exactly 1", "", "1 ", kProtected, "** SKYDDAT NUMMER **", false},
     {"the built-in number", "", "0", kBuiltIn, "Ringlova", false},
-    {"the built-in number over a name base entry", Entry("044812736", "Someone", true), "0", kBuiltIn,
+    {"the built-in number over a name base entry", Entry("044812736", "Someone", kIgnored), "0", kBuiltIn,
      "Ringlova", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Calls, PipelineDecisions, ::testing::ValuesIn(kDecisions));
 
 TEST_F(PipelineTest, TwoCallsInOneBlockAreHandledFullyOneAfterTheOther) {
-    dir.Write(kNameBaseFile, Entry("031123456", "Nils", true));
+    dir.Write(kNameBaseFile, Entry("031123456", "Nils", kIgnored));
     Block("NMBR = 031123456\r\nRING\r\nNMBR = 0812345678\r\n");
     const std::string first = Line("031123456", "14:05:00", "Nils", Padded("G\xF6teborg"));
     const std::string second = Line("0812345678", "14:06:00", "**** Inget namn ****", kStockholm);
@@ -147,7 +148,7 @@ TEST_F(PipelineTest, TwoCallsInOneBlockAreHandledFullyOneAfterTheOther) {
 }
 
 TEST_F(PipelineTest, ASecondRejectedCallAnswersAgain) {
-    dir.Write(kNameBaseFile, Entry("0812345678", "Nils", true));
+    dir.Write(kNameBaseFile, Entry("0812345678", "Nils", kIgnored));
     Block(kNils + kNils);
     EXPECT_EQ(Only("modem"), (Journal{"modem ATA", "modem ATA"}));
     EXPECT_EQ(Only("timer"), (Journal{"timer", "timer"}));
@@ -187,7 +188,7 @@ TEST_F(PipelineTest, SettingsAreReadAfreshAtEveryBlock) {
 
 TEST_F(PipelineTest, ANameBaseEditedBetweenCallsAppliesAtTheNextCall) {
     Block(kNils);
-    dir.Write(kNameBaseFile, Entry("0812345678", "Nils", true));
+    dir.Write(kNameBaseFile, Entry("0812345678", "Nils", kIgnored));
     Block(kNils);
     EXPECT_EQ(Only("popup "), (Journal{"popup 0812345678|**** Inget namn ****|5000", "popup 0812345678|Nils|5000"}));
     EXPECT_EQ(Only("modem"), (Journal{"modem ATA"}));

@@ -1,6 +1,7 @@
 #include "core/locality.h"
 
 #include "common/io_error.h"
+#include "tests/core/area_code_line.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,7 @@
 namespace ringlova {
 namespace {
 
-// One well-formed table line: the code in columns 1-4, a blank, the name in
-// columns 6-31, CR LF.
-std::string Entry(const std::string& code, const std::string& name) {
-    std::string line = code;
-    line.resize(5, ' ');
-    std::string padded = name;
-    padded.resize(26, ' ');
-    return line + padded + "\r\n";
-}
+using test::AreaCode;
 
 std::string Padded(const std::string& name) {
     std::string s = name;
@@ -53,9 +46,9 @@ TEST_P(LocalityTable, FindsTheLocality) {
     EXPECT_EQ(dir.Read(kAreaCodeFile), c.table) << "the table is only read";
 }
 
-const std::string kTwoLines = Entry("08", "Stockholm") + Entry("031", kGoteborg);
-const std::string kVarbergLast = Entry("031", kGoteborg) + Entry("0340", "Varberg");
-const std::string kVarbergFirst = Entry("0340", "Varberg") + Entry("031", kGoteborg);
+const std::string kTwoLines = AreaCode("08", "Stockholm") + AreaCode("031", kGoteborg);
+const std::string kVarbergLast = AreaCode("031", kGoteborg) + AreaCode("0340", "Varberg");
+const std::string kVarbergFirst = AreaCode("0340", "Varberg") + AreaCode("031", kGoteborg);
 
 const LocalityCase kLocalityCases[] = {
     {"two-digit code", kTwoLines, "0812345678", Padded("Stockholm")},
@@ -68,26 +61,26 @@ const LocalityCase kLocalityCases[] = {
     {"empty table", "", "0812345678", kUnknownLocality},
     {"protected number", kTwoLines, "**SKYDDAT**", kUnknownLocality},
     {"a line with only a code", "08\r\n", "0812345678", kUnknownLocality},
-    {"a code-only line falls back to a shorter match", "0812\r\n" + Entry("08", "Stockholm"), "0812345678",
+    {"a code-only line falls back to a shorter match", "0812\r\n" + AreaCode("08", "Stockholm"), "0812345678",
      Padded("Stockholm")},
     {"a later code-only line hides an earlier match of its length",
-     Entry("081", "Norrort") + "081\r\n" + Entry("08", "Stockholm"), "0812345678", Padded("Stockholm")},
-    {"a code-only line last at length 2 hides every length-2 match", Entry("08", "Stockholm") + "0812\r\n",
+     AreaCode("081", "Norrort") + "081\r\n" + AreaCode("08", "Stockholm"), "0812345678", Padded("Stockholm")},
+    {"a code-only line last at length 2 hides every length-2 match", AreaCode("08", "Stockholm") + "0812\r\n",
      "0812345678", kUnknownLocality},
     {"columns 32 on are not read", "08   Stockholm                 XYZ and more\r\n", "0812345678",
      Padded("Stockholm")},
     {"column 5 is not read", "08  XStockholm\r\n", "0812345678", Padded("Stockholm")},
     {"a name in column 5 only is none", "08  X\r\n", "0812345678", kUnknownLocality},
     {"a blank in column 6 gives nothing", "08    Stockholm\r\n", "0812345678", kUnknownLocality},
-    {"a 2-digit code line matches at length 2 only", Entry("08", "Stockholm") + Entry("081", "Norrort"),
+    {"a 2-digit code line matches at length 2 only", AreaCode("08", "Stockholm") + AreaCode("081", "Norrort"),
      "0812345678", Padded("Norrort")},
-    {"a code blank matches a number blank", Entry("08 1", "Blankt"), "08 123456", Padded("Blankt")},
+    {"a code blank matches a number blank", AreaCode("08 1", "Blankt"), "08 123456", Padded("Blankt")},
     {"LF-only line ends make one long line", "08   Stockholm\n031  G\xF6teborg\n", "0311234567",
      kUnknownLocality},
-    {"lines after 0x1A are not seen", Entry("08", "Stockholm") + "\x1A" + Entry("08", "Dold"), "0812345678",
+    {"lines after 0x1A are not seen", AreaCode("08", "Stockholm") + "\x1A" + AreaCode("08", "Dold"), "0812345678",
      Padded("Stockholm")},
     {"a last line without CR LF counts", "08   Stockholm", "0812345678", Padded("Stockholm")},
-    {"bytes 0x80 to 0xFF pass through", Entry("08", "\xC5\xC4\xD6\xFF\x80"), "0812345678",
+    {"bytes 0x80 to 0xFF pass through", AreaCode("08", "\xC5\xC4\xD6\xFF\x80"), "0812345678",
      Padded("\xC5\xC4\xD6\xFF\x80")},
 };
 
@@ -110,9 +103,9 @@ TEST_F(LocalityFileTest, AMissingTableIsCreatedEmpty) {
 }
 
 TEST_F(LocalityFileTest, AnEditedTableAppliesAtTheNextCall) {
-    dir.Write(kAreaCodeFile, Entry("08", "Stockholm"));
+    dir.Write(kAreaCodeFile, AreaCode("08", "Stockholm"));
     EXPECT_EQ(FindLocality("0812345678"), Padded("Stockholm"));
-    dir.Write(kAreaCodeFile, Entry("08", "Sthlm"));
+    dir.Write(kAreaCodeFile, AreaCode("08", "Sthlm"));
     EXPECT_EQ(FindLocality("0812345678"), Padded("Sthlm"));
 }
 

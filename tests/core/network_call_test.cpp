@@ -35,7 +35,7 @@ protected:
 
 TEST_F(NetworkCallTest, EveryCallIsPublishedWithItsFieldsOnceItsLineIsInTheLog) {
     ring.IgnoreProtected = "1";
-    dir.Write(kNameBaseFile, Entry("0812345678", "Nils Nilsson", true));
+    dir.Write(kNameBaseFile, Entry("0812345678", "Nils Nilsson", test::kIgnored));
     Block("NMBR = 0812345678\r\nNMBR = P\r\nNMBR = 031123456\r\n");
     ASSERT_EQ(publisher.calls.size(), 3u);
     const auto log = LoadLogLines();

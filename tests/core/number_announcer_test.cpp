@@ -1,6 +1,6 @@
 #include "core/number_announcer.h"
 
-#include "tests/core/fake_media_player.h"
+#include "tests/support/fake_media_player.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,10 @@
 #include "core/locality.h"
 #include "core/number_announcer.h"
 #include "namebase/name_base_file.h"
-#include "tests/core/fake_media_player.h"
+#include "tests/core/area_code_line.h"
+#include "tests/support/fake_media_player.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/name_base_entry.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -40,31 +43,6 @@ public:
 private:
     Journal& journal_;
 };
-
-class SteppingClock final : public IClock {
-public:
-    LocalDateTime Now() override {
-        LocalDateTime t = next;
-        if (++next.minute == 60) {
-            next.minute = 0;
-            ++next.hour;
-        }
-        return t;
-    }
-    LocalDateTime next {1997, 3, 21, 14, 5, 0};
-};
-
-// Name base entries and area-code lines as the files hold them.
-inline std::string Entry(const std::string& number, const std::string& name, bool ignore) {
-    return ":" + number + "\r\n" + name + "\r\n" + (ignore ? "0100000000~0" : "0000000000~0") + "\r\n";
-}
-inline std::string AreaCode(const std::string& code, const std::string& locality) {
-    std::string line = code;
-    line.resize(5, ' ');
-    std::string name = locality;
-    name.resize(26, ' ');
-    return line + name + "\r\n";
-}
 
 class PipelineTest : public ::testing::Test {
 protected:
@@ -100,7 +78,7 @@ protected:
     RecordingSurroundings surroundings {journal};
     FakeMediaPlayer player;
     NumberAnnouncer announcer {player};
-    SteppingClock clock;
+    FixedClock clock {FixedClock::kDefault, 1};  // one minute on at every reading
     CallPipeline pipeline {main, ring, surroundings, announcer, clock};
 };
 

@@ -1,5 +1,5 @@
 // The direct line search must find exactly the lines that reading line by line
-// (common's LineReader) finds, whichever kernel the machine runs.
+// (common's LineReader) finds.
 
 #include "common/text_file.h"
 #include "namebase/line_search.h"
@@ -36,27 +36,9 @@ std::size_t ReferenceFind(std::string_view text, std::string_view line, std::siz
     return std::string_view::npos;
 }
 
-std::string KernelName(SearchKernel kernel) {
-    switch (kernel) {
-        case SearchKernel::Best: return "Best";
-        case SearchKernel::Avx2: return "Avx2";
-        case SearchKernel::Sse2: return "Sse2";
-        case SearchKernel::Bytes: return "Bytes";
-    }
-    return "Unknown";
-}
-
-class LineSearchTest : public ::testing::TestWithParam<SearchKernel> {
-protected:
-    void SetUp() override { previous_ = UseSearchKernel(GetParam()); }
-    void TearDown() override { UseSearchKernel(previous_); }
-
-private:
-    SearchKernel previous_ = SearchKernel::Best;
-};
-
-TEST_P(LineSearchTest, AgreesWithReadingLineByLine) {
-    // Texts from the characters that matter, long enough for several blocks.
+TEST(LineSearchTest, AgreesWithReadingLineByLine) {
+    // Texts from the characters that matter: line ends of every kind, lone LFs,
+    // the wanted lines' own characters and their prefixes.
     const char alphabet[] = {':', '0', '1', '\r', '\n', 'a', '\r', ':'};
     const std::string wanted[] = {"", ":01", ":0", "0", ":", "a:01", ":0101010101", "\n:0", "01\n"};
     std::mt19937 random(20240601);
@@ -82,7 +64,7 @@ TEST_P(LineSearchTest, AgreesWithReadingLineByLine) {
     }
 }
 
-TEST_P(LineSearchTest, FindsNumberLinesInAWrittenNameBase) {
+TEST(LineSearchTest, FindsNumberLinesInAWrittenNameBase) {
     std::string text;
     for (int i = 0; i < 200; ++i) {
         text += ":08" + std::to_string(1000000 + i * 37) + "\r\nNamn " + std::to_string(i) + "\r\n0000000000~0\r\n";
@@ -96,10 +78,6 @@ TEST_P(LineSearchTest, FindsNumberLinesInAWrittenNameBase) {
     EXPECT_EQ(FindLine(text + ":0812", ":0812"), text.size());  // ended by the end of the text
     EXPECT_EQ(FindLine(text, ":081000000", text.size() + 1), std::string_view::npos);
 }
-
-INSTANTIATE_TEST_SUITE_P(Kernels, LineSearchTest,
-                         ::testing::Values(SearchKernel::Best, SearchKernel::Sse2, SearchKernel::Bytes),
-                         [](const auto& info) { return KernelName(info.param); });
 
 }  // namespace
 }  // namespace ringlova

@@ -1,8 +1,9 @@
 #pragma once
-// What the name base tests share: entries written as the file holds them, and a
-// fixture with a fresh working directory and the file's exact bytes.
+// What the name base tests share: a fixture with a fresh working directory and
+// the file's exact bytes (entries come from the test support's Entry).
 
 #include "namebase/name_base_file.h"
+#include "tests/support/name_base_entry.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,6 @@
 #include <string>
 
 namespace ringlova::test {
-
-// One entry as the add dialog writes it.
-inline std::string Entry(const std::string& number, const std::string& name, const std::string& settings) {
-    return ":" + number + "\r\n" + name + "\r\n" + settings + "\r\n";
-}
-
-inline const std::string kOff = "0000000000~0";
-inline const std::string kIgnored = "0100000000~0";
 
 class NameBaseFixture : public ::testing::Test {
 protected:

@@ -3,7 +3,7 @@
 #include "serial/comm32.h"
 
 #include "common/text_file.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

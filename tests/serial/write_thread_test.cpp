@@ -4,7 +4,7 @@
 #include "common/text_file.h"
 #include "serial/close_event.h"
 #include "serial/comms_log.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

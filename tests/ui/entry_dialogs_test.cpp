@@ -29,17 +29,23 @@ protected:
         form3.andra->click();
     }
 
-    std::vector<QLabel*> Complaints() const {
-        return {form13.Label12, form13.Label13, form13.Label10, form13.Label11,
-                form13.Label4,  form13.Label5,  form13.Label16, form13.Label15};
-    }
-    // The names of the visible complaint labels.
+    // The complaints shown, top to bottom, each by what it says. A complaint is
+    // two labels; one shown without the other is listed as "half <complaint>".
     QStringList Shown() const {
+        const struct {
+            const char* what;
+            const QLabel* upper;
+            const QLabel* lower;
+        } complaints[] = {
+            {"bad number", form13.Label12, form13.Label13},    // "Felaktigt tecken i numret"
+            {"bad name", form13.Label10, form13.Label11},      // "Felaktigt tecken i namnet (:)"
+            {"number taken", form13.Label4, form13.Label5},    // "Numret finns redan inmatat i namnbasen"
+            {"name taken", form13.Label16, form13.Label15},    // "Namnet finns redan inmatat i namnbasen"
+        };
         QStringList shown;
-        const char* names[] = {"12", "13", "10", "11", "4", "5", "16", "15"};
-        const std::vector<QLabel*> labels = Complaints();
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            if (!labels[i]->isHidden()) shown.append(names[i]);
+        for (const auto& c : complaints) {
+            const int visible = int(!c.upper->isHidden()) + int(!c.lower->isHidden());
+            if (visible > 0) shown.append((visible == 2 ? QString() : QStringLiteral("half ")) + QLatin1String(c.what));
         }
         return shown;
     }
@@ -51,7 +57,7 @@ TEST_F(EntryDialogTest, NewClearsTheDialogAndEmptiesTheWindowWhileItIsOpen) {
     PickName("Anna");
     form13.Edit1->setText("0812");
     form13.Edit2->setText("Berit");
-    form13.Label4->show();
+    form13.Label4->show();  // half of "number taken", as if left from the last use
     form13.CheckBox2->setChecked(true);
 
     bool ran = false;
@@ -92,16 +98,16 @@ TEST_F(EntryDialogTest, AddShowsEveryComplaintThatHoldsAndWritesNothing) {
     // settings line is "0000000000~0", a line like any other for the duplicate test.
     const std::string before = Entry("0811", "Anna");
     const Case cases[] = {
-        {"08 123", "Berit", {"12", "13"}},
-        {"08-123", "Berit", {"12", "13"}},
-        {"+46812", "Berit", {"12", "13"}},
-        {"0812", "Be:rit", {"10", "11"}},
-        {"0811", "Berit", {"4", "5"}},
-        {"0812", "Anna", {"16", "15"}},
-        {"0812", "0000000000~0", {"16", "15"}},
-        {"08 1", ":", {"12", "13", "10", "11"}},
-        {"0811", "Anna", {"4", "5", "16", "15"}},
-        {"0811", "Ann:a", {"10", "11", "4", "5"}},
+        {"08 123", "Berit", {"bad number"}},
+        {"08-123", "Berit", {"bad number"}},
+        {"+46812", "Berit", {"bad number"}},
+        {"0812", "Be:rit", {"bad name"}},
+        {"0811", "Berit", {"number taken"}},
+        {"0812", "Anna", {"name taken"}},
+        {"0812", "0000000000~0", {"name taken"}},
+        {"08 1", ":", {"bad number", "bad name"}},
+        {"0811", "Anna", {"number taken", "name taken"}},
+        {"0811", "Ann:a", {"bad name", "number taken"}},
     };
     for (const Case& c : cases) {
         WriteBase(before);
@@ -117,7 +123,7 @@ TEST_F(EntryDialogTest, AddShowsEveryComplaintThatHoldsAndWritesNothing) {
 
             // Editing a field hides its own complaints only; then the other's.
             QStringList nameComplaints = c.shown;
-            nameComplaints.removeIf([](const QString& label) { return label == "12" || label == "13" || label == "4" || label == "5"; });
+            nameComplaints.removeIf([](const QString& c) { return c == "bad number" || c == "number taken"; });
             dialog.Edit1->setText(dialog.Edit1->text() + "9");
             EXPECT_EQ(Shown(), nameComplaints) << c.number;
             dialog.Edit2->setText(dialog.Edit2->text() + "x");
@@ -130,9 +136,9 @@ TEST_F(EntryDialogTest, AddShowsEveryComplaintThatHoldsAndWritesNothing) {
 TEST_F(EntryDialogTest, AddWritesTheEntryAndRefillsTheWindow) {
     struct Case {
         bool ignore;
-        const char* settings;
+        std::string settings;
     };
-    for (const Case& c : {Case{false, "0000000000~0"}, Case{true, "0100000000~0"}}) {
+    for (const Case& c : {Case{false, kOff}, Case{true, kIgnored}}) {
         WriteBase(Entry("0811", "Anna"));
         Open();
         form13.CheckBox2->setChecked(c.ignore);
@@ -184,7 +190,7 @@ TEST_F(EntryDialogTest, CancelWritesNothingAndRestoresTheWindow) {
 }
 
 TEST_F(EntryDialogTest, ChangeOpensWithTheShownEntryAndItsIgnoreFlag) {
-    WriteBase(Entry("0811", "Anna", "0100000000~0") + Entry("0822", "Bertil"));
+    WriteBase(Entry("0811", "Anna", kIgnored) + Entry("0822", "Bertil"));
     struct Case {
         QString name;
         QString number;
@@ -209,17 +215,17 @@ TEST_F(EntryDialogTest, ChangeOpensWithTheShownEntryAndItsIgnoreFlag) {
 }
 
 TEST_F(EntryDialogTest, AnEntryGoneSincePickedOpensTheChangeDialogUnticked) {
-    WriteBase(Entry("0811", "Anna", "0100000000~0"));
+    WriteBase(Entry("0811", "Anna", kIgnored));
     Open();
     PickName("Anna");
-    WriteBase(Entry("0822", "Bertil", "0100000000~0"));  // another program rewrote the file
+    WriteBase(Entry("0822", "Bertil", kIgnored));  // another program rewrote the file
     form14.CheckBox2->setChecked(true);
     ScopedRunner runner([&](QDialog&) { EXPECT_FALSE(form14.CheckBox2->isChecked()); });
     form3.andra->click();
 }
 
 TEST_F(EntryDialogTest, ChangeWithoutEditsMovesTheEntryToTheEnd) {
-    WriteBase(Entry("0811", "Anna-Lena") + Entry("0822", "Bertil") + Entry("0811", "Anna", "0100000000~0"));
+    WriteBase(Entry("0811", "Anna-Lena") + Entry("0822", "Bertil") + Entry("0811", "Anna", kIgnored));
     Change("Anna", [](TForm14& dialog) { dialog.ok->click(); });
 
     // Both entries with the old number go; the settings line has eleven characters.
@@ -255,6 +261,7 @@ TEST_F(EntryDialogTest, ChangeWritesWhatIsTypedExceptAColonInTheName) {
             dialog.CheckBox2->setChecked(c.ignore);
             dialog.ok->click();
             if (c.written.empty()) {
+                // "Felaktigt tecken i namnet (:)", both lines
                 EXPECT_FALSE(dialog.Label10->isHidden()) << c.name.toStdString();
                 EXPECT_FALSE(dialog.Label11->isHidden());
                 EXPECT_EQ(Base(), before);

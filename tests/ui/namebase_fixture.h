@@ -3,6 +3,7 @@
 // fresh working directory, with message boxes recorded instead of shown.
 
 #include "namebase/name_base_file.h"
+#include "tests/support/name_base_entry.h"
 #include "tests/support/temp_dir.h"
 #include "ui/add_entry_dialog.h"
 #include "ui/change_entry_dialog.h"
@@ -26,12 +27,6 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace ringlova::test {
-
-// One entry as the file holds it.
-inline std::string Entry(const std::string& number, const std::string& name,
-                         const std::string& settings = "0000000000~0") {
-    return ":" + number + "\r\n" + name + "\r\n" + settings + "\r\n";
-}
 
 class NameBaseUiTest : public ::testing::Test {
 protected:

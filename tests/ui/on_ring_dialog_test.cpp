@@ -108,7 +108,7 @@ TEST_F(OnRingDialogTest, SavedSecondsAreUsedByTheNextCall) {
     EXPECT_TRUE(form8->isVisible());
     EXPECT_EQ(form8->Timer1->Interval(), 12000);
     EXPECT_TRUE(form8->Timer1->Enabled());
-    EXPECT_TRUE(player->played.empty());
+    EXPECT_TRUE(player.Played().empty());
 }
 
 TEST_F(OnRingDialogTest, EmptySecondsAreSavedAsTyped) {
@@ -166,15 +166,15 @@ TEST_F(OnRingDialogTest, SoundTestPlaysTheNineFilesWhateverPlaySoundHolds) {
     form9->Button1->click();
     const std::vector<std::string> expected{"0.wav", "4.wav", "4.wav", "8.wav", "1.wav",
                                             "2.wav", "7.wav", "3.wav", "6.wav"};
-    EXPECT_EQ(player->played, expected);
+    EXPECT_EQ(player.Played(), expected);
     EXPECT_EQ(Held().Ring.PlaySound, "0");
 }
 
 TEST_F(OnRingDialogTest, SoundTestStopsAtAMissingFileAndShowsWhy) {
-    player->missing = {"8.wav"};
+    player.missing = {"8.wav"};
     form9->Vidringning1Click();
     form9->Button1->click();
-    EXPECT_EQ(player->played, (std::vector<std::string>{"0.wav", "4.wav", "4.wav"}));
+    EXPECT_EQ(player.Played(), (std::vector<std::string>{"0.wav", "4.wav", "4.wav"}));
     const QStringList errors = MessageBoxSeam::TakeErrors();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("8.wav")));

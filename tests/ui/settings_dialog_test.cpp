@@ -156,11 +156,12 @@ TEST_F(SettingsDialogTest, SearchStringWithATrailingBlankMakesTheScannerLookForT
 
     const std::string oneBlank = "NMBR = 0812345678\r\n";
     form2->ModemReceiveData(oneBlank.data(), static_cast<std::uint16_t>(oneBlank.size()));
-    EXPECT_FALSE(form2->Memo1->toPlainText().contains(QStringLiteral("0812345678")));
+    EXPECT_EQ(form2->Memo1->toPlainText(), QString());
 
     const std::string twoBlanks = "NMBR =  0812345678\r\n";
     form2->ModemReceiveData(twoBlanks.data(), static_cast<std::uint16_t>(twoBlanks.size()));
-    EXPECT_TRUE(form2->Memo1->toPlainText().contains(QStringLiteral("0812345678")));
+    EXPECT_EQ(form2->Memo1->toPlainText(),
+              QStringLiteral("0812345678   14:05   97-03-21   **** Inget namn ****  ******* Okänd ort ******* "));
 }
 
 TEST_F(SettingsDialogTest, AFailedSaveLeavesMemoryUnchangedAndTheDialogOpen) {

@@ -45,9 +45,7 @@ std::vector<std::string> Lines(const std::string& bytes) {
 void SettingsUiTest::SetUp() {
     Held() = {};
     MessageBoxSeam::SetRecording(true);
-    auto recorder = std::make_unique<RecordingPlayer>();
-    player = recorder.get();
-    form2 = std::make_unique<TForm2>(std::move(recorder));
+    form2 = std::make_unique<TForm2>(clock, player);
     form3 = std::make_unique<TForm3>();
     form7 = std::make_unique<TForm7>();
     form8 = std::make_unique<TForm8>();

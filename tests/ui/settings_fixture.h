@@ -1,10 +1,11 @@
 #pragma once
 // The windows the settings dialogs and the colour menus act on, created as the
 // program entry creates them, in a fresh working directory, with the message
-// boxes recording instead of showing and the digit sounds going to a recorder.
+// boxes recording instead of showing and the digit sounds going to the fake player.
 
-#include "core/media_player.h"
 #include "settings/settings_files.h"
+#include "tests/support/fake_media_player.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/temp_dir.h"
 #include "ui/add_entry_dialog.h"
 #include "ui/change_entry_dialog.h"
@@ -34,28 +35,6 @@
 #include <vector>
 
 namespace ringlova::test {
-
-// Records the files the announcer opens; a file named in `missing` fails to open.
-class RecordingPlayer : public IMediaPlayer {
-public:
-    std::vector<std::string> played;
-    std::vector<std::string> missing;
-
-    void SetFileName(const std::string& fileName) override { name_ = fileName; }
-    void Open() override {
-        for (const std::string& m : missing) {
-            if (m == name_) throw MediaError("kan inte \xF6ppna " + name_);
-        }
-    }
-    void SetWait() override {}
-    int Play() override {
-        played.push_back(name_);
-        return 0;
-    }
-
-private:
-    std::string name_;
-};
 
 // ringlova.ini as the program writes it, from its seven values.
 std::string MainIni(const std::string& port, const std::string& init, const std::string& search,
@@ -88,11 +67,14 @@ protected:
         }
     };
     StartControls Controls() const;
-    static constexpr StartControls kAllDisabled{false, false, false, false, false};
-    static constexpr StartControls kNotListening{true, true, false, true, true};
+    static constexpr StartControls kAllDisabled{
+        .startStopp = false, .start1 = false, .stop1 = false, .lighton = false, .lightoff = false};
+    static constexpr StartControls kNotListening{
+        .startStopp = true, .start1 = true, .stop1 = false, .lighton = true, .lightoff = true};
 
     TempWorkDir dir;
-    RecordingPlayer* player = nullptr;  // owned by the main window
+    FixedClock clock;
+    FakeMediaPlayer player;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
     std::unique_ptr<TForm7> form7;

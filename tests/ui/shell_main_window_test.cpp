@@ -3,10 +3,14 @@
 // rejected call through the serial line and the pipeline.
 #include "ui/main_window.h"
 
+#include "namebase/name_base_file.h"
 #include "serial/comm32.h"
+#include "tests/support/fake_media_player.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/name_base_entry.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
-#include "tests/ui/shell_fakes.h"
-#include "tests/ui/shell_pty.h"
 #include "ui/dialog_start_controls.h"
 #include "ui/forms.h"
 #include "ui/lamp.h"
@@ -25,17 +29,20 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 
 namespace ringlova {
 namespace {
 
-using test::PtyModem;
+using namespace std::chrono_literals;
 
 // What the user can see and reach of the start controls.
 struct Controls {
-    bool start, stop, initialisera, startStopp, installningar, start1, stop1;
-    bool lightoffShown, lightoffClickable, lightonShown, lightonClickable;
+    bool start, stop, initialisera;  // "Start/Sto&pp" > "&Start", "Sto&p", "Initialisera &modemet"
+    bool startStopp, installningar;  // the "Start/Sto&pp" and "&Inställningar" menus
+    bool start1, stop1;              // the tray menu's "&Start" and "Sto&p"
+    bool lightoffShown, lightoffClickable, lightonShown, lightonClickable;  // the red and green lamps
     bool operator==(const Controls&) const = default;
 };
 
@@ -46,9 +53,21 @@ std::ostream& operator<<(std::ostream& out, const Controls& c) {
                << c.lightonClickable;
 }
 
-constexpr Controls kNotListening{true, false, false, true, true, true, false, true, true, false, true};
-constexpr Controls kListening{false, true, true, true, false, false, true, false, true, true, true};
-constexpr Controls kDialogOpen{true, false, false, false, true, false, false, true, false, false, false};
+constexpr Controls kNotListening{
+    .start = true, .stop = false, .initialisera = false,
+    .startStopp = true, .installningar = true,
+    .start1 = true, .stop1 = false,
+    .lightoffShown = true, .lightoffClickable = true, .lightonShown = false, .lightonClickable = true};
+constexpr Controls kListening{
+    .start = false, .stop = true, .initialisera = true,
+    .startStopp = true, .installningar = false,
+    .start1 = false, .stop1 = true,
+    .lightoffShown = false, .lightoffClickable = true, .lightonShown = true, .lightonClickable = true};
+constexpr Controls kDialogOpen{
+    .start = true, .stop = false, .initialisera = false,
+    .startStopp = false, .installningar = true,
+    .start1 = false, .stop1 = false,
+    .lightoffShown = true, .lightoffClickable = false, .lightonShown = false, .lightonClickable = false};
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -57,7 +76,7 @@ protected:
         Held().Main.PortDigit = "2";
         Held().Main.InitString = "AT#CID=4";
         Held().Main.SearchString = "NMBR =";
-        form = std::make_unique<TForm2>(std::make_unique<test::SilentPlayer>());
+        form = std::make_unique<TForm2>(clock, player);
         Forms().Form2 = form.get();
     }
     ~MainWindowTest() override {
@@ -89,6 +108,8 @@ protected:
 
     test::TempWorkDir dir;
     MessageBoxSeam::ScopedRecording boxes;
+    test::FixedClock clock;
+    test::FakeMediaPlayer player;
     std::unique_ptr<TForm2> form;
 };
 
@@ -147,26 +168,26 @@ TEST_F(MainWindowTest, MenusHaveTheirCaptionsAccessKeysAndStatesInOrder) {
 }
 
 TEST_F(MainWindowTest, StartSendsTheInitStringOnTheConfiguredPortAndStopSendsNothing) {
-    PtyModem modem("COM3");
+    test::PtyPair modem("COM3", test::RunEvents);
     Held().Main.PortDigit = "3";
     form->Start->trigger();
-    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
     EXPECT_EQ(form->Modem->CommPort(), "COM3");
     EXPECT_EQ(State(), kListening);
     EXPECT_TRUE(form->Listening());
 
     form->Initialisera->trigger();
-    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
     EXPECT_TRUE(form->Modem->IsOpen());
     EXPECT_EQ(State(), kListening);
 
     form->Stop->trigger();
     EXPECT_EQ(State(), kNotListening);
     EXPECT_FALSE(form->Modem->IsOpen());
-    EXPECT_EQ(modem.ReadFor(300), "");
+    EXPECT_EQ(modem.ReceiveUntilQuiet(300ms), "");
 
     form->Start1->trigger();  // the tray menu's start behaves alike
-    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
     EXPECT_EQ(State(), kListening);
     form->Stop1->trigger();
     EXPECT_EQ(State(), kNotListening);
@@ -174,14 +195,14 @@ TEST_F(MainWindowTest, StartSendsTheInitStringOnTheConfiguredPortAndStopSendsNot
 }
 
 TEST_F(MainWindowTest, LampsStartAndStopLikeTheMenuItems) {
-    PtyModem modem("COM2");
+    test::PtyPair modem("COM2", test::RunEvents);
     ShowWindow();
     QTest::mouseClick(form->Lightoff, Qt::LeftButton);
-    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
     EXPECT_EQ(State(), kListening);
     QTest::mouseClick(form->Lighton, Qt::LeftButton);
     EXPECT_EQ(State(), kNotListening);
-    EXPECT_EQ(modem.ReadFor(300), "");
+    EXPECT_EQ(modem.ReceiveUntilQuiet(300ms), "");
 }
 
 TEST_F(MainWindowTest, AFailedStartIsShownAndLeavesTheWindowNotListening) {
@@ -208,7 +229,7 @@ TEST_F(MainWindowTest, AFailedStartIsShownAndLeavesTheWindowNotListening) {
 }
 
 TEST_F(MainWindowTest, AStartThatReturnsFalseIsNotListening) {
-    PtyModem modem("COM2");
+    test::PtyPair modem("COM2", test::RunEvents);
     // Room for the port only: the component opens it, cannot make its close
     // event, closes the port again and returns false.
     const int spare = ::open("/dev/null", O_RDONLY);
@@ -223,11 +244,11 @@ TEST_F(MainWindowTest, AStartThatReturnsFalseIsNotListening) {
 
     EXPECT_FALSE(form->Modem->IsOpen());
     EXPECT_EQ(State(), kNotListening);
-    EXPECT_EQ(modem.ReadFor(300), "");
+    EXPECT_EQ(modem.ReceiveUntilQuiet(300ms), "");
 }
 
 TEST_F(MainWindowTest, WhileASettingsDialogIsOpenNothingStartsListening) {
-    PtyModem modem("COM2");
+    test::PtyPair modem("COM2", test::RunEvents);
     ShowWindow();
     Held().SettingsDialogOpen = true;
     DisableStartControls();
@@ -235,24 +256,24 @@ TEST_F(MainWindowTest, WhileASettingsDialogIsOpenNothingStartsListening) {
 
     form->Start1->trigger();
     QTest::mouseClick(form->Lightoff, Qt::LeftButton);
-    EXPECT_EQ(modem.ReadFor(300), "");
+    EXPECT_EQ(modem.ReceiveUntilQuiet(300ms), "");
     EXPECT_EQ(State(), kDialogOpen);
 
     Held().SettingsDialogOpen = false;
     RestoreStartControlsWhenNoDialogOpen();
     EXPECT_EQ(State(), kNotListening);
     QTest::mouseClick(form->Lightoff, Qt::LeftButton);
-    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
     EXPECT_EQ(State(), kListening);
 }
 
 TEST_F(MainWindowTest, ModemCommandsAreTheTextThenOneCarriageReturnAsTwoWrites) {
-    PtyModem modem("COM2");
+    test::PtyPair modem("COM2", test::RunEvents);
     form->Modem->SetCommsLogFileName("comms.log");  // one line for every block written
     form->StartClick();
-    EXPECT_EQ(modem.WaitFor("\r"), "AT#CID=4\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
     form->SendModemCommand("ATA");
-    EXPECT_EQ(modem.WaitFor("\r"), "ATA\r");
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "ATA\r");
     form->StopClick();
 
     const std::string log = dir.Read("comms.log");
@@ -264,38 +285,38 @@ TEST_F(MainWindowTest, ModemCommandsAreTheTextThenOneCarriageReturnAsTwoWrites) 
 }
 
 TEST_F(MainWindowTest, RejectedCallsAreAnsweredAndHungUpOnceAfterTheFirst) {
-    dir.Write("namnbas.dat", ":0812345678\r\nNils Nilsson\r\n0100000000~0\r\n");
+    dir.Write(kNameBaseFile, test::Entry("0812345678", "Nils Nilsson", test::kIgnored));
+    dir.Write("ringlova.ort", "08   Stockholm                 \r\n");
     Held().Ring.ChangeTitle = "1";
-    PtyModem modem("COM2");
+    test::PtyPair modem("COM2", test::RunEvents);
     form->StartClick();
-    modem.WaitFor("\r");
+    modem.ReceiveUntil("\r");
 
     modem.Send("RING\r\nNMBR = 0812345678\r\n");
-    EXPECT_EQ(modem.WaitFor("ATA\r"), "ATA\r");
+    EXPECT_EQ(modem.ReceiveUntil("ATA\r"), "ATA\r");
     EXPECT_TRUE(form->ignoretimer->Enabled());
     modem.Send("RING\r\nNMBR = 0812345678\r\n");
     // The second answer comes before the one hang-up, which is not put off.
-    EXPECT_EQ(modem.WaitFor("ATH\r"), "ATA\rATH\r");
+    EXPECT_EQ(modem.ReceiveUntil("ATH\r"), "ATA\rATH\r");
     EXPECT_FALSE(form->ignoretimer->Enabled());
-    EXPECT_EQ(modem.ReadFor(2500), "");
+    EXPECT_EQ(modem.ReceiveUntilQuiet(2500ms), "");
 
-    const QStringList lines = form->Memo1->toPlainText().split('\n');
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith("0812345678"));
-    EXPECT_TRUE(lines[0].contains("Nils Nilsson"));
+    // Both calls are listed under the entry's name, at the test clock's time.
+    const QString line = QStringLiteral("0812345678   14:05   97-03-21   Nils Nilsson          Stockholm                 ");
+    EXPECT_EQ(form->Memo1->toPlainText().split('\n'), QStringList({line, line}));
     EXPECT_EQ(form->windowTitle(), "Senaste: 0812345678");
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
 TEST_F(MainWindowTest, AHangUpAfterStoppingSendsNothingAndTheTimerStillStops) {
-    PtyModem modem("COM2");
+    test::PtyPair modem("COM2", test::RunEvents);
     form->StartClick();
-    modem.WaitFor("\r");
+    modem.ReceiveUntil("\r");
     form->EnableIgnoreTimer();
     form->StopClick();
     form->ignoretimerTimer();
     EXPECT_FALSE(form->ignoretimer->Enabled());
-    EXPECT_EQ(modem.ReadFor(300), "");
+    EXPECT_EQ(modem.ReceiveUntilQuiet(300ms), "");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // a notification area (the windows then stay on the task bar).
 #include "ui/tray_icon.h"
 
-#include "tests/ui/shell_fakes.h"
+#include "tests/support/fake_media_player.h"
+#include "tests/support/fixed_clock.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
 
@@ -67,7 +68,7 @@ TEST(TrayIconTest, TipIsCutToItsFirst63Characters) {
 class MainWindowTrayTest : public ::testing::TestWithParam<bool> {
 protected:
     MainWindowTrayTest() : shell_(GetParam()) {
-        form = std::make_unique<TForm2>(std::make_unique<test::SilentPlayer>());
+        form = std::make_unique<TForm2>(clock, player);
         Forms().Form2 = form.get();
         form->show();
         other.setWindowTitle("Ringlova Loggfil");
@@ -76,6 +77,8 @@ protected:
     ~MainWindowTrayTest() override { Forms() = {}; }
 
     ShellAvailable shell_;
+    test::FixedClock clock;
+    test::FakeMediaPlayer player;
     std::unique_ptr<TForm2> form;
     QWidget other;
 };

@@ -1,20 +1,23 @@
 #pragma once
-// A media player that records every operation as text ("file 0.wav", "open",
-// "wait", "play"), fails Open for the files it is told are missing and returns
-// a chosen code from Play for the files it is told will not play.
+// The media player of the tests and benchmarks: it plays nothing, records every
+// operation as text ("file 0.wav", "open", "wait", "play"), fails Open for the
+// files it is told are missing and returns 1 from Play for the files it is told
+// will not play. A benchmark turns the recording off.
 
 #include "core/media_player.h"
 
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ringlova::test {
 
 class FakeMediaPlayer final : public IMediaPlayer {
 public:
-    std::vector<std::string> calls;
+    std::vector<std::string> calls;   // every operation, unless record is false
+    bool record = true;
     std::set<std::string> missing;    // Open raises MediaError for these
     std::set<std::string> unplayable; // Play returns 1 for these
     // Told of every Play: the file, with " (bg)" when played without waiting.
@@ -23,18 +26,18 @@ public:
     void SetFileName(const std::string& fileName) override {
         fileName_ = fileName;
         wait_ = false;
-        calls.push_back("file " + fileName);
+        Record("file " + fileName);
     }
     void Open() override {
-        calls.push_back("open");
+        Record("open");
         if (missing.count(fileName_)) throw MediaError("kan inte \xF6ppna " + fileName_ + ": No such file");
     }
     void SetWait() override {
-        calls.push_back("wait");
+        Record("wait");
         wait_ = true;
     }
     int Play() override {
-        calls.push_back("play");
+        Record("play");
         if (onPlay) onPlay(wait_ ? fileName_ : fileName_ + " (bg)");
         wait_ = false;
         return unplayable.count(fileName_) ? 1 : 0;
@@ -60,6 +63,10 @@ public:
     }
 
 private:
+    void Record(std::string call) {
+        if (record) calls.push_back(std::move(call));
+    }
+
     std::string fileName_;
     bool wait_ = false;
 };

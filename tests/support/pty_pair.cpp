@@ -1,8 +1,6 @@
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,10 +8,12 @@
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ringlova::test {
 
-PtyPair::PtyPair(const std::string& link) : link_(link) {
+PtyPair::PtyPair(std::string link, std::function<void()> whileWaiting)
+    : link_(std::move(link)), whileWaiting_(std::move(whileWaiting)) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
         throw std::runtime_error("posix_openpt failed");
@@ -41,16 +41,30 @@ void PtyPair::Send(const std::string& bytes) const {
     }
 }
 
-std::string PtyPair::Receive(std::size_t count, std::chrono::milliseconds guard) const {
+bool PtyPair::Readable(std::chrono::milliseconds time) const {
+    if (!whileWaiting_) {
+        pollfd p{master_, POLLIN, 0};
+        return ::poll(&p, 1, static_cast<int>(time.count())) > 0;
+    }
+    const auto end = std::chrono::steady_clock::now() + time;
+    for (;;) {
+        whileWaiting_();
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, 5) > 0) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+    }
+}
+
+std::string PtyPair::Collect(const std::function<std::size_t(const std::string&)>& wanted,
+                             std::chrono::milliseconds guard) const {
     std::string got;
     auto end = std::chrono::steady_clock::now() + guard;
-    while (got.size() < count) {
+    for (std::size_t more; (more = wanted(got)) > 0;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
-        pollfd p{master_, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        if (!Readable(left)) continue;
         char buf[4096];
-        ssize_t n = ::read(master_, buf, std::min(sizeof buf, count - got.size()));
+        ssize_t n = ::read(master_, buf, std::min(sizeof buf, more));
         if (n <= 0) {
             if (n < 0 && errno == EINTR) continue;
             break;
@@ -60,11 +74,22 @@ std::string PtyPair::Receive(std::size_t count, std::chrono::milliseconds guard)
     return got;
 }
 
+std::string PtyPair::Receive(std::size_t count, std::chrono::milliseconds guard) const {
+    return Collect([count](const std::string& got) { return count - got.size(); }, guard);
+}
+
+std::string PtyPair::ReceiveUntil(const std::string& expected, std::chrono::milliseconds guard) const {
+    return Collect(
+        [&expected](const std::string& got) -> std::size_t {
+            return got.find(expected) == std::string::npos ? 4096 : 0;
+        },
+        guard);
+}
+
 std::string PtyPair::ReceiveUntilQuiet(std::chrono::milliseconds quiet) const {
     std::string got;
     for (;;) {
-        pollfd p{master_, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0) break;
+        if (!Readable(quiet)) break;
         char buf[4096];
         ssize_t n = ::read(master_, buf, sizeof buf);
         if (n <= 0) break;
@@ -76,25 +101,6 @@ std::string PtyPair::ReceiveUntilQuiet(std::chrono::milliseconds quiet) const {
 void PtyPair::CloseMaster() {
     if (master_ >= 0) ::close(master_);
     master_ = -1;
-}
-
-bool ProcessEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds guard) {
-    auto end = std::chrono::steady_clock::now() + guard;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents();
-        ::usleep(1000);
-    }
-    return true;
-}
-
-void ProcessEventsFor(std::chrono::milliseconds time) {
-    auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ::usleep(1000);
-    }
 }
 
 }  // namespace ringlova::test
