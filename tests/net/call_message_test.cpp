@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <random>
 #include <string>
 
 namespace ringlova {
@@ -180,6 +181,43 @@ TEST(CallMessageTest, AMessageWithOnlyNumberAndTimeIsACall) {
         EXPECT_FALSE(decoded.Call->Rejected);
         EXPECT_EQ(decoded.Problem, "");
     }
+}
+
+TEST(CallMessageTest, MangledMessagesAreDroppedOrGiveAnEightyColumnLine) {
+    // A good message, cut, overwritten and stuffed at random (the same every run).
+    const std::string good =
+        R"({"number":"0812345678","name":"\u00c5sa \u00d6berg","locality":"G\u00f6teborg",)"
+        R"("time":"2026-12-22T14:05:00+01:00","rejected":false,"withheld":false,"line":"x","source":"s"})";
+    std::mt19937 random(1997);
+    const auto pick = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    std::size_t calls = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string message = good;
+        for (std::size_t edits = 1 + pick(4); edits > 0; --edits) {
+            const std::size_t at = pick(message.size() + 1);
+            const char byte = static_cast<char>(pick(256));
+            switch (pick(4)) {
+            case 0: message.resize(at); break;
+            case 1: if (at < message.size()) message[at] = byte; break;
+            case 2: message.insert(at, 1, byte); break;
+            default: message.insert(at, message.substr(pick(message.size() + 1), 8)); break;
+            }
+            if (message.empty()) message = "{";
+        }
+        const DecodedCall decoded = DecodeCallMessage(message);
+        if (!decoded.Call) {
+            EXPECT_FALSE(decoded.Problem.empty()) << message;
+            continue;
+        }
+        ++calls;
+        const NetworkCall& call = *decoded.Call;
+        const std::string line = ComposeLogLine(call.Number, FormatLongTime(call.Time), FormatShortDate(call.Time),
+                                                call.Name, call.Locality);
+        ASSERT_EQ(line.size(), kLogLineLength) << message;
+        ASSERT_EQ(line.find_first_of(std::string("\r\n\0", 3)), std::string::npos) << message;
+        ASSERT_LE(call.Name.size(), kMaxNameLength);
+    }
+    EXPECT_GT(calls, 0u) << "no mangled message was still a call: the test mangles too much";
 }
 
 TEST(CallMessageTest, IsoTimesInEveryAllowedForm) {
