@@ -6,7 +6,8 @@
 // plugs in the start-up sequence and the three exits.
 //
 // The clock and the media player are made by the program entry (or a test) and
-// handed to the main window; both must outlive the Program.
+// handed to the main window; both must outlive the Program. After the windows
+// come the calls on the network (app/network.h), from ringlova-mqtt.ini.
 //
 // Lifetime: one Program for the run (or for a test); it registers the windows
 // in Forms() and clears Forms() when it is destroyed, windows last-made first.

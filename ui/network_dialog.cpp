@@ -118,7 +118,11 @@ void TNetworkDialog::NatverkClick() {
         ShowSettings(MqttSettings{});
         ShowResult(false, FromCp1252(error.what()));
     }
-    show();
+    if (!isVisible()) {
+        adjustSize();  // the layout's size, so that centring counts it
+        CentreOnScreen(*this);
+        show();
+    }
     raise();
     activateWindow();
 }
