@@ -176,6 +176,8 @@ void TNetworkDialog::SparaClick() {
     MqttSettings s;
     try {
         s = FieldSettings();
+        // What would stop the network from starting is said here, where it can be mended.
+        if (s.Enabled()) CheckMqttSettings(s);
     } catch (const std::exception& error) {
         ShowResult(false, FromCp1252(error.what()));
         return;

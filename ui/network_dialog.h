@@ -1,8 +1,10 @@
 #pragma once
 // "Nätverk": edits ringlova-mqtt.ini, the settings of the calls on the network
 // (net/mqtt_settings.h), and tests a connection with the values as they stand
-// in the fields, without saving them. "&Spara" writes the file and hands on to
-// OnSaved, which the program entry uses to start the network anew.
+// in the fields, without saving them. "S&para" writes the file and hands on to
+// OnSaved, which the program entry uses to start the network anew; settings
+// that would keep the network from starting (a password file others can read)
+// are shown in the dialog instead, and nothing is written.
 //
 // Lifetime: created once by the program entry, hidden, kept for the whole run.
 // Thread: the user-interface thread only.

@@ -214,7 +214,17 @@ TEST_F(NetworkProgramTest, TheDialogEditsTheFileAndTheNetworkFollowsWhenSaved) {
     EXPECT_FALSE(Main().DisplayOnly());
     EXPECT_TRUE(Main().Start->isEnabled());
 
+    // A password file others can read is said in the dialog, and nothing is saved.
     item->trigger();
+    dir.Write("l\xC3\xB6sen", "hemligt\n");
+    ASSERT_EQ(::chmod("l\xC3\xB6sen", 0644), 0);
+    dialog->PasswordFile->setText(QStringLiteral("lösen"));
+    dialog->Spara->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->Result->text().contains(QStringLiteral("kan läsas av andra"))) << dialog->Result->text().toStdString();
+    EXPECT_EQ(ReadMqttSettings()->PasswordFile, "");
+
+    dialog->PasswordFile->clear();
     dialog->Host->clear();
     dialog->Spara->click();
     EXPECT_FALSE(ReadMqttSettings()->Enabled());
