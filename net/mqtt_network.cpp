@@ -378,7 +378,10 @@ MqttNetwork::MqttNetwork(const MqttSettings& settings, Mode mode, CallHandler on
     s.options = options;
     s.clientId = EffectiveClientId(settings);
     if (mode == Mode::Probe) s.clientId += "-test";  // never pushes the running program off the broker
-    if (!settings.PasswordFile.empty()) {
+    if (settings.Password) {
+        s.password = *settings.Password;
+        s.hasPassword = true;
+    } else if (!settings.PasswordFile.empty()) {
         s.password = ReadPasswordFile(settings.PasswordFile);
         s.hasPassword = true;
     }

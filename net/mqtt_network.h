@@ -50,7 +50,7 @@ public:
     using Options = MqttNetworkOptions;
 
     // The settings must have passed CheckMqttSettings; the password file is
-    // read here. Raises MqttSettingsError when it cannot be.
+    // read here (unless the settings carry the password itself). Raises MqttSettingsError when it cannot be.
     MqttNetwork(const MqttSettings& settings, Mode mode, CallHandler onCall = {}, StatusHandler onStatus = {},
                 MqttNetworkOptions options = {});
     ~MqttNetwork() override;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,9 +152,25 @@ std::string ReadPasswordFile(const std::string& path) {
     return std::string(text);
 }
 
+void WritePasswordFile(const std::string& path, const std::string& password) {
+    const auto fail = [&path](int err) {
+        throw MqttSettingsError("kan inte skriva l\xF6senordsfilen " + Utf8ToSafeCp1252(path).Bytes + ": " +
+                                ErrnoText(err));
+    };
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) fail(errno);
+    // Narrowed before a byte of the password is in it.
+    const std::string line = password + "\n";
+    const bool ok = ::fchmod(fd, 0600) == 0 && ::ftruncate(fd, 0) == 0 &&
+                    ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    const int err = errno;
+    if (::close(fd) != 0 && ok) fail(errno);
+    if (!ok) fail(err);
+}
+
 void CheckMqttSettings(const MqttSettings& s) {
     if (s.Topic.empty()) Refuse("topic f\xE5r inte vara tom", s.Topic);
-    if (!s.PasswordFile.empty()) ReadPasswordFile(s.PasswordFile);
+    if (!s.PasswordFile.empty() && !s.Password) ReadPasswordFile(s.PasswordFile);
     if (!s.CaFile.empty() && ::access(s.CaFile.c_str(), R_OK) != 0) {
         throw MqttSettingsError("kan inte l\xE4sa ca_file " + Utf8ToSafeCp1252(s.CaFile).Bytes + ": " +
                                 ErrnoText(errno));

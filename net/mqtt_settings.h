@@ -48,6 +48,9 @@ struct MqttSettings {
     std::string CaFile;
     std::string ClientId;  // empty: the default for this computer
     bool HomeAssistant = false;
+    // A password given directly (the dialog's test of what was typed), used
+    // instead of the password file's; never written to the settings file.
+    std::optional<std::string> Password;
 
     bool Enabled() const { return !Host.empty(); }
 };
@@ -75,5 +78,13 @@ std::string EffectiveClientId(const MqttSettings& settings);
 // The first line of the password file; raises MqttSettingsError when the file's
 // group or others may read it, or when it cannot be read.
 std::string ReadPasswordFile(const std::string& path);
+
+// The password where "password_file" names it when the dialog is given one:
+// "ringlova-mqtt.pwd" in the working directory.
+inline constexpr const char* kDefaultPasswordFile = "ringlova-mqtt.pwd";
+
+// Writes the password as the file's one line, readable by its owner only
+// (an existing file is made so first). Raises MqttSettingsError naming the file.
+void WritePasswordFile(const std::string& path, const std::string& password);
 
 }  // namespace ringlova

@@ -43,13 +43,17 @@ TNetworkDialog::TNetworkDialog(QWidget* parent) : QDialog(parent) {
     RolePublish = new QRadioButton(QStringLiteral("&Sänd samtalen (datorn med modemet)"), this);
     RoleDisplay = new QRadioButton(QStringLiteral("&Visa samtal från nätverket"), this);
     Username = new QLineEdit(this);
+    Password = new QLineEdit(this);
+    Password->setEchoMode(QLineEdit::Password);
     PasswordFile = new QLineEdit(this);
-    PasswordFile->setPlaceholderText(QStringLiteral("en fil som bara du kan läsa"));
+    PasswordFile->setPlaceholderText(QStringLiteral("ringlova-mqtt.pwd för ett lösenord här"));
     CaFile = new QLineEdit(this);
     CaFile->setPlaceholderText(QStringLiteral("tomt: utan TLS"));
     ClientId = new QLineEdit(this);
     HomeAssistant = new QCheckBox(QStringLiteral("&Home Assistant-sensor"), this);
-    for (QLineEdit* field : {Host, Topic, Username, PasswordFile, CaFile, ClientId}) field->setMinimumWidth(220);
+    for (QLineEdit* field : {Host, Topic, Username, Password, PasswordFile, CaFile, ClientId}) {
+        field->setMinimumWidth(220);
+    }
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Server:"), Host);
@@ -60,6 +64,7 @@ TNetworkDialog::TNetworkDialog(QWidget* parent) : QDialog(parent) {
     roles->addWidget(RoleDisplay);
     form->addRow(QStringLiteral("Roll:"), roles);
     form->addRow(QStringLiteral("Användarnamn:"), Username);
+    form->addRow(QStringLiteral("Lösenord:"), Password);
     form->addRow(QStringLiteral("Lösenordsfil:"), PasswordFile);
     form->addRow(QStringLiteral("CA-fil (TLS):"), CaFile);
     form->addRow(QStringLiteral("Klient-id:"), ClientId);
@@ -101,6 +106,8 @@ void TNetworkDialog::ShowSettings(const MqttSettings& s) {
     Topic->setText(Utf8(s.Topic));
     (s.Role == MqttRole::Display ? RoleDisplay : RolePublish)->setChecked(true);
     Username->setText(Utf8(s.Username));
+    Password->clear();
+    Password->setPlaceholderText(s.PasswordFile.empty() ? QString() : QStringLiteral("oförändrat"));
     PasswordFile->setText(Utf8(s.PasswordFile));
     CaFile->setText(Utf8(s.CaFile));
     ClientId->setText(Utf8(s.ClientId));
@@ -136,6 +143,7 @@ MqttSettings TNetworkDialog::FieldSettings() const {
     s.Topic = Utf8(Topic).empty() ? kMqttDefaultTopic : Utf8(Topic);
     s.Role = RoleDisplay->isChecked() ? MqttRole::Display : MqttRole::Publish;
     s.Username = Utf8(Username);
+    if (!Password->text().isEmpty()) s.Password = Password->text().toStdString();
     s.PasswordFile = Utf8(PasswordFile);
     s.CaFile = Utf8(CaFile);
     s.ClientId = Utf8(ClientId);
@@ -181,6 +189,10 @@ void TNetworkDialog::SparaClick() {
     } catch (const std::exception& error) {
         ShowResult(false, FromCp1252(error.what()));
         return;
+    }
+    if (s.Password) {
+        if (s.PasswordFile.empty()) s.PasswordFile = kDefaultPasswordFile;
+        WritePasswordFile(s.PasswordFile, *s.Password);
     }
     WriteMqttSettings(s);
     hide();

@@ -4,7 +4,9 @@
 // in the fields, without saving them. "S&para" writes the file and hands on to
 // OnSaved, which the program entry uses to start the network anew; settings
 // that would keep the network from starting (a password file others can read)
-// are shown in the dialog instead, and nothing is written.
+// are shown in the dialog instead, and nothing is written. A password typed
+// here is never shown again: saving writes it to the password file (by
+// default ringlova-mqtt.pwd), readable by the user only.
 //
 // Lifetime: created once by the program entry, hidden, kept for the whole run.
 // Thread: the user-interface thread only.
@@ -37,7 +39,7 @@ public:
     // Fills the fields from the file (the defaults when there is none) and shows the dialog.
     void NatverkClick();
 
-    QLineEdit *Host, *Port, *Topic, *Username, *PasswordFile, *CaFile, *ClientId;
+    QLineEdit *Host, *Port, *Topic, *Username, *Password, *PasswordFile, *CaFile, *ClientId;
     QRadioButton *RolePublish, *RoleDisplay;
     QCheckBox* HomeAssistant;
     QLabel* Result;

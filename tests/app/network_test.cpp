@@ -33,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <sys/stat.h>
 
@@ -224,7 +226,22 @@ TEST_F(NetworkProgramTest, TheDialogEditsTheFileAndTheNetworkFollowsWhenSaved) {
     EXPECT_TRUE(dialog->Result->text().contains(QStringLiteral("kan läsas av andra"))) << dialog->Result->text().toStdString();
     EXPECT_EQ(ReadMqttSettings()->PasswordFile, "");
 
+    // A password typed in goes to a file of the user's own, and is not shown again.
     dialog->PasswordFile->clear();
+    dialog->Username->setText(QStringLiteral("anna"));
+    dialog->Password->setText(QStringLiteral("hemligt"));
+    dialog->Spara->click();
+    EXPECT_FALSE(dialog->isVisible()) << dialog->Result->text().toStdString();
+    EXPECT_EQ(ReadMqttSettings()->PasswordFile, kDefaultPasswordFile);
+    EXPECT_EQ(dir.Read(kDefaultPasswordFile), "hemligt\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(kDefaultPasswordFile, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(dir.Read(kMqttSettingsFile).find("hemligt"), std::string::npos);
+    item->trigger();
+    EXPECT_EQ(dialog->Password->text(), QString());
+    EXPECT_EQ(dialog->Password->placeholderText(), QStringLiteral("oförändrat"));
+
     dialog->Host->clear();
     dialog->Spara->click();
     EXPECT_FALSE(ReadMqttSettings()->Enabled());
@@ -251,8 +268,24 @@ TEST_F(NetworkProgramTest, TheDialogsTestSaysWhetherTheBrokerAnswers) {
         ASSERT_TRUE(WaitUntil([&] { return dialog.Testa->isEnabled(); }));
         EXPECT_EQ(dialog.Result->text(), QStringLiteral("Anslutningen fungerar."));
     }
+    // TLS with a password typed in and not saved.
+    const char* tlsPort = std::getenv("RINGLOVA_TEST_MQTTS_PORT");
+    const char* credentials = std::getenv("RINGLOVA_TEST_MQTT_DIR");
+    if (tlsPort && credentials) {
+        const std::string folder = credentials;
+        dialog.Port->setText(QString::fromLatin1(tlsPort));
+        dialog.CaFile->setText(QString::fromStdString(folder + "/ca.pem"));
+        dialog.Username->setText(QStringLiteral("ringlova"));
+        std::string password;
+        std::getline(std::ifstream(folder + "/password"), password);
+        dialog.Password->setText(QString::fromStdString(password));
+        dialog.Testa->click();
+        ASSERT_TRUE(WaitUntil([&] { return dialog.Testa->isEnabled(); }));
+        EXPECT_EQ(dialog.Result->text(), QStringLiteral("Anslutningen fungerar."));
+    }
     dialog.Avbryt->click();
     EXPECT_FALSE(ReadMqttSettings()) << "a test saves nothing";
+    EXPECT_FALSE(dir.Exists(kDefaultPasswordFile));
 }
 
 }  // namespace

@@ -131,6 +131,19 @@ TEST(MqttSettingsTest, APasswordFileThatOthersCanReadIsRefused) {
     }
 }
 
+TEST(MqttSettingsTest, AWrittenPasswordFileIsTheOwnersOnly) {
+    test::TempWorkDir dir;
+    dir.Write("l\xC3\xB6sen", "an old and longer password\n");
+    ASSERT_EQ(::chmod("l\xC3\xB6sen", 0644), 0);
+    WritePasswordFile("l\xC3\xB6sen", "ny");
+    struct stat st {};
+    ASSERT_EQ(::stat("l\xC3\xB6sen", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(dir.Read("l\xC3\xB6sen"), "ny\n");
+    EXPECT_EQ(ReadPasswordFile("l\xC3\xB6sen"), "ny");
+    EXPECT_THROW(WritePasswordFile("saknas/l\xC3\xB6sen", "ny"), MqttSettingsError);
+}
+
 TEST(MqttSettingsTest, AMissingPasswordOrCaFileIsRefusedNamingIt) {
     test::TempWorkDir dir;
     MqttSettings s;
