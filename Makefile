@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build demo screenshots bench clean
+.PHONY: run test deps build demo screenshots bench package clean
 
 run: build
 	@mkdir -p run
@@ -27,6 +27,10 @@ screenshots: build
 
 bench: build
 	scripts/run-benchmarks.sh $(BUILD_DIR)
+
+# The Debian package, $(BUILD_DIR)/ringlova_<version>_<architecture>.deb.
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 clean:
 	rm -rf $(BUILD_DIR)

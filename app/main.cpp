@@ -1,6 +1,10 @@
-// Ringlova: the program entry. Builds the application, makes the real parts the
-// windows use (the system's clock, the sound server's player), creates the
-// windows and runs the event loop until one of the exits ends it.
+// Ringlova: the program entry. Answers --help and --version before anything
+// needs a display, builds the application, moves into the folder the program
+// works in, makes the real parts the windows use (the system's clock, the
+// sound server's player), creates the windows and runs the event loop until
+// one of the exits ends it.
+#include "app/command_line.h"
+#include "app/desktop_start.h"
 #include "app/program.h"
 #include "app/session_end.h"
 #include "core/clock.h"
@@ -12,12 +16,21 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    ringlova::CommandLine commandLine = ringlova::ParseCommandLine(argc, argv);
+    if (commandLine.action != ringlova::CommandLine::Action::Run) return ringlova::Answer(commandLine);
+    int qtArgc = static_cast<int>(commandLine.qtArguments.size());
+    QApplication app(qtArgc, commandLine.qtArguments.data());
+    if (QApplication::arguments().size() > 1) {
+        return ringlova::Answer(ringlova::UnknownArgument(QApplication::arguments().at(1).toStdString()));
+    }
     // The program ends only through its exits; a window closing ends nothing.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Ringlova"));
+    QApplication::setDesktopFileName(QStringLiteral("ringlova"));
+    ringlova::LoadQtTranslations(app);
     QApplication::setWindowIcon(ringlova::ProgramIcon());
     ringlova::InstallErrorReporter();
+    if (!ringlova::PrepareDataFolder(commandLine)) return 1;
 
     ringlova::SystemClock clock;
     ringlova::PulseMediaPlayer player;

@@ -3,3 +3,5 @@
 add_executable(sound_bench sound_bench.cpp)
 target_link_libraries(sound_bench PRIVATE ringlova_options ringlova_sound ringlova_sound_rig
   ringlova_test_support benchmark::benchmark)
+target_compile_definitions(sound_bench PRIVATE RINGLOVA_BUILD_DATA_DIR="${RINGLOVA_DATA_DIR}")
+add_dependencies(sound_bench ringlova_data)

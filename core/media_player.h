@@ -3,8 +3,10 @@
 // announcer relies on, so that tests can record what was opened and played and
 // the real player (libsndfile and PulseAudio) lives in a target of its own.
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace ringlova {
 
@@ -34,6 +36,10 @@ public:
     // set, otherwise in the background. A failure to play is returned as a
     // non-zero code, never raised.
     virtual int Play() = 0;
+
+    // A stretch of silence, returning when it has passed (like a Play with the
+    // wait set); a background sound goes on meanwhile.
+    virtual void Pause(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
 };
 
 }  // namespace ringlova

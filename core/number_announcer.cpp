@@ -16,6 +16,10 @@ void NumberAnnouncer::Announce(const std::string& number) {
 
 void NumberAnnouncer::PlayDigits(const std::string& number) {
     for (char c : number) {
+        if (c == ' ') {
+            player_.Pause(kBlankPause);
+            continue;
+        }
         player_.SetFileName(std::string(1, c) + ".wav");
         player_.Open();
         player_.SetWait();

@@ -3,9 +3,9 @@
 # modem on COM2 in run/ and the program, started in run/, listens to it; a few
 # calls arrive (a named number, an unknown one, a blocked one that is answered
 # and hung up, a withheld one), and every number typed here becomes a call.
-# Files missing in run/ are created for the demo: listening at start, a small
-# name base and area-code table, and spoken digits made with espeak-ng. Files
-# already there are left as they are.
+# Files missing in run/ are created for the demo: listening at start and a
+# small name base; the program itself copies in the area-code table and the
+# spoken digits from the build tree. Files already there are left as they are.
 # Usage: scripts/demo.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,15 +38,6 @@ if [[ ! -e namnbas.dat ]]; then
   crlf ":0812345678" "Nils Nilsson-Ekbom" "0000000000~0" ":0701234567" $'Telefonf\xf6rs\xe4ljare' "0100000000~0" \
     > namnbas.dat
   created+=("namnbas.dat (two entries; 0701234567 is rejected)")
-fi
-if [[ ! -e ringlova.ort ]]; then
-  crlf "08   Stockholm" $'031  G\xf6teborg' $'040  Malm\xf6' "070  Mobiltelefon" > ringlova.ort
-  created+=("ringlova.ort (four area codes)")
-fi
-if command -v espeak-ng >/dev/null && [[ ! -e 0.wav ]]; then
-  for d in 0 1 2 3 4 5 6 7 8 9; do espeak-ng -v sv -w "$d.wav" "$d"; done
-  espeak-ng -v sv -w skyddat.wav "skyddat nummer"
-  created+=("0.wav ... 9.wav and skyddat.wav (spoken by espeak-ng)")
 fi
 if ((${#created[@]})); then
   echo "Created in run/ for the demo:"

@@ -7,7 +7,9 @@
 
 namespace ringlova {
 
-QIcon ProgramIcon() {
+namespace {
+
+QIcon DrawnIcon() {
     QIcon icon;
     for (int size : {16, 32}) {
         QPixmap picture(size, size);
@@ -28,6 +30,13 @@ QIcon ProgramIcon() {
         icon.addPixmap(picture);
     }
     return icon;
+}
+
+}  // namespace
+
+QIcon ProgramIcon() {
+    // The installed icon theme's, at every size; drawn here when not installed.
+    return QIcon::fromTheme(QStringLiteral("ringlova"), DrawnIcon());
 }
 
 }  // namespace ringlova

@@ -40,9 +40,9 @@ TEST_F(PipelineTest, AnUnopenableProtectedSoundStillLeavesTheCallInTheLog) {
     EXPECT_EQ(LoadLogLines().size(), 1u);
 }
 
-TEST_F(PipelineTest, ABlankInTheNumberStopsItsAnnouncementButNotItsLogLine) {
+TEST_F(PipelineTest, AnEightDigitNumberIsSpokenAndLoggedWithoutAnError) {
     player.missing = {" .wav"};
-    EXPECT_THROW(Block("NMBR = 08123456\r\n"), MediaError);
+    Block("NMBR = 08123456\r\n");
     EXPECT_EQ(Only("play ").size(), 8u);
     EXPECT_EQ(LoadLogLines().at(0).substr(0, 13), "08123456     ");
 }

@@ -63,11 +63,16 @@ TEST_F(NumberAnnouncerTest, AFileThatCannotBeOpenedStopsTheAnnouncementThere) {
     EXPECT_EQ(player.calls.back(), "open");
 }
 
-TEST_F(NumberAnnouncerTest, ATrailingBlankTriesTheBlankFileLast) {
+TEST_F(NumberAnnouncerTest, ABlankIsAPauseNotAFile) {
+    // No " .wav" is ever asked for, so an 8-digit number raises no error.
     player.missing = {" .wav"};
-    EXPECT_THROW(announcer.Announce("08123456 "), MediaError);
+    announcer.Announce("08123456 ");
     EXPECT_EQ(player.Played(), (Files{"0.wav", "8.wav", "1.wav", "2.wav", "3.wav", "4.wav", "5.wav", "6.wav"}));
-    EXPECT_EQ(player.calls[player.calls.size() - 2], "file  .wav");
+    EXPECT_EQ(player.calls.back(), "pause 200 ms");
+    player.calls.clear();
+    announcer.PlayDigits("0 1");
+    EXPECT_EQ(player.calls, (Files{"file 0.wav", "open", "wait", "play", "pause 200 ms", "file 1.wav", "open",
+                                   "wait", "play"}));
 }
 
 TEST_F(NumberAnnouncerTest, AMissingProtectedSoundRaises) {

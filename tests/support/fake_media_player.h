@@ -1,11 +1,12 @@
 #pragma once
 // The media player of the tests and benchmarks: it plays nothing, records every
-// operation as text ("file 0.wav", "open", "wait", "play"), fails Open for the
-// files it is told are missing and returns 1 from Play for the files it is told
-// will not play. A benchmark turns the recording off.
+// operation as text ("file 0.wav", "open", "wait", "play", "pause 200 ms"),
+// fails Open for the files it is told are missing and returns 1 from Play for
+// the files it is told will not play. A benchmark turns the recording off.
 
 #include "core/media_player.h"
 
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
@@ -41,6 +42,9 @@ public:
         if (onPlay) onPlay(wait_ ? fileName_ : fileName_ + " (bg)");
         wait_ = false;
         return unplayable.count(fileName_) ? 1 : 0;
+    }
+    void Pause(std::chrono::milliseconds length) override {
+        Record("pause " + std::to_string(length.count()) + " ms");
     }
 
     // The files played, in order, with "(bg)" after one played without waiting.
