@@ -7,7 +7,7 @@
 #include "core/call_log_file.h"
 #include "net/mqtt_settings.h"
 #include "serial/comm32.h"
-#include "tests/net/broker_client.h"
+#include "tests/support/broker_client.h"
 #include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/pty_pair.h"
@@ -42,7 +42,8 @@
 namespace ringlova {
 namespace {
 
-using test::WaitUntil;
+using test::ProcessEventsFor;
+using test::ProcessEventsUntil;
 
 const std::string kListeningIni =
     "[OPTION]\r\nPort=\r\n2\r\nInit=\r\nAT#CID=4\r\nHandle =\r\nNMBR =\r\nAktivera=\r\n1\r\nMinimera=\r\n0\r\n"
@@ -65,7 +66,7 @@ protected:
     void StartProgram() {
         program = std::make_unique<Program>(clock, player);
         program->Main().show();
-        ASSERT_TRUE(WaitUntil([this] { return !Main().Timer1->Enabled(); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(ProcessEventsUntil([this] { return !Main().Timer1->Enabled(); }, std::chrono::seconds(5)));
     }
 
     TForm2& Main() { return program->Main(); }
@@ -141,12 +142,12 @@ TEST_F(NetworkProgramTest, ADisplayShowsACallFromTheBrokerAsALocalCall) {
     s.Role = MqttRole::Display;
     WriteMqttSettings(s);
     StartProgram();
-    ASSERT_TRUE(WaitUntil([this] { return dir.Read("ringlova-mqtt.log").find("connected to") != std::string::npos; }));
+    ASSERT_TRUE(ProcessEventsUntil([this] { return dir.Read("ringlova-mqtt.log").find("connected to") != std::string::npos; }));
     test::BrokerClient wire(*port);
     wire.Publish(s.Topic + "/call",
                  R"({"number":"0812345678","name":"Nils Nilsson","locality":"Stockholm",)"
                  R"("time":"2026-12-22T14:05:09+01:00","rejected":true,"withheld":false})");
-    ASSERT_TRUE(WaitUntil([this] { return !dir.Read(kCallLogFile).empty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !dir.Read(kCallLogFile).empty(); }));
     const std::string line = ComposeLogLine("0812345678", "14:05:09", "2026-12-22", "Nils Nilsson", "Stockholm");
     EXPECT_EQ(dir.Read(kCallLogFile), line + "\r\n");
     EXPECT_EQ(Main().Memo1->toPlainText().toStdString(), line);
@@ -163,8 +164,8 @@ TEST_F(NetworkProgramTest, ACallMadeWhileTheDisplayWasClosedIsShownWhenItStartsA
     s.Role = MqttRole::Display;
     WriteMqttSettings(s);
     StartProgram();
-    ASSERT_TRUE(WaitUntil([this] { return dir.Read("ringlova-mqtt.log").find("connected to") != std::string::npos; }));
-    WaitUntil([] { return false; }, std::chrono::milliseconds(200));  // the subscription
+    ASSERT_TRUE(ProcessEventsUntil([this] { return dir.Read("ringlova-mqtt.log").find("connected to") != std::string::npos; }));
+    ProcessEventsFor(std::chrono::milliseconds(200));  // the subscription
     program.reset();
     Held() = {};  // as in a new run
 
@@ -177,7 +178,7 @@ TEST_F(NetworkProgramTest, ACallMadeWhileTheDisplayWasClosedIsShownWhenItStartsA
     ASSERT_TRUE(Main().Timer1->Enabled());
     QCoreApplication::sendPostedEvents();  // the posted call, before any timer
     program->Main().show();
-    ASSERT_TRUE(WaitUntil([this] { return !dir.Read(kCallLogFile).empty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !dir.Read(kCallLogFile).empty(); }));
     EXPECT_EQ(Main().windowTitle(), QStringLiteral("Senaste: 031123456"));
     EXPECT_TRUE(Forms().Form8->isVisible());
     EXPECT_EQ(dir.Read(kCallLogFile).substr(0, 13), "031123456    ");
@@ -259,13 +260,13 @@ TEST_F(NetworkProgramTest, TheDialogsTestSaysWhetherTheBrokerAnswers) {
 
     dialog.Port->setText(QString::number(kClosedPort));
     dialog.Testa->click();
-    ASSERT_TRUE(WaitUntil([&] { return dialog.Testa->isEnabled(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.Testa->isEnabled(); }));
     EXPECT_TRUE(dialog.Result->text().startsWith(QStringLiteral("Ingen anslutning: 127.0.0.1:9: "))) << dialog.Result->text().toStdString();
 
     if (const auto port = test::TestBrokerPort()) {
         dialog.Port->setText(QString::number(*port));
         dialog.Testa->click();
-        ASSERT_TRUE(WaitUntil([&] { return dialog.Testa->isEnabled(); }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.Testa->isEnabled(); }));
         EXPECT_EQ(dialog.Result->text(), QStringLiteral("Anslutningen fungerar."));
     }
     // TLS with a password typed in and not saved.
@@ -280,7 +281,7 @@ TEST_F(NetworkProgramTest, TheDialogsTestSaysWhetherTheBrokerAnswers) {
         std::getline(std::ifstream(folder + "/password"), password);
         dialog.Password->setText(QString::fromStdString(password));
         dialog.Testa->click();
-        ASSERT_TRUE(WaitUntil([&] { return dialog.Testa->isEnabled(); }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.Testa->isEnabled(); }));
         EXPECT_EQ(dialog.Result->text(), QStringLiteral("Anslutningen fungerar."));
     }
     dialog.Avbryt->click();

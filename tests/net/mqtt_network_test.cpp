@@ -5,7 +5,8 @@
 #include "core/call_log_file.h"
 #include "net/call_queue.h"
 #include "net/json.h"
-#include "tests/net/broker_client.h"
+#include "tests/support/broker_client.h"
+#include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::BrokerClient;
 using test::BrokerSettings;
-using test::WaitUntil;
+using test::ProcessEventsFor;
+using test::ProcessEventsUntil;
 
 NetworkCall Call(const std::string& number) {
     NetworkCall call;
@@ -83,7 +85,7 @@ TEST_F(MqttNetworkTest, ThePublisherSendsEachCallInOrderAndRetainsTheLast) {
             EXPECT_EQ(last.Topic, s.Topic + "/last");
             EXPECT_EQ(last.Payload, call.Payload);
         }
-        EXPECT_TRUE(WaitUntil([&] { return dir.Read(kCallQueueFile).empty(); })) << "acknowledged calls stay queued";
+        EXPECT_TRUE(ProcessEventsUntil([&] { return dir.Read(kCallQueueFile).empty(); })) << "acknowledged calls stay queued";
     }
     // A newcomer gets the last call and the status the publisher left.
     BrokerClient late(port);
@@ -106,7 +108,7 @@ TEST_F(MqttNetworkTest, ADisplayPassesOnGoodCallsAndNoHostileMessageStopsTheNext
     std::vector<NetworkCall> shown;
     MqttNetwork network(s, MqttNetwork::Mode::Display, [&](const NetworkCall& call) { shown.push_back(call); },
                         Recorder());
-    ASSERT_TRUE(WaitUntil([&] { return Connected(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Connected(); }));
     BrokerClient wire(port);
     const std::string topic = s.Topic + "/call";
     const std::string time = R"("time":"2026-12-22T14:05:00+01:00")";
@@ -116,8 +118,8 @@ TEST_F(MqttNetworkTest, ADisplayPassesOnGoodCallsAndNoHostileMessageStopsTheNext
     wire.Publish(topic, std::string("\xFF\xFE{}", 4));
     wire.Publish(topic, R"({"number":"031123456","name":"Rad\nbrytning",)" + time + "}");
     wire.Publish(s.Topic + "/other", R"({"number":"0700000000",)" + time + "}");
-    ASSERT_TRUE(WaitUntil([&] { return shown.size() >= 2; }));
-    WaitUntil([] { return false; }, 300ms);  // anything else would come now
+    ASSERT_TRUE(ProcessEventsUntil([&] { return shown.size() >= 2; }));
+    ProcessEventsFor(300ms);  // anything else would come now
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].Number, "0812345678");
     EXPECT_EQ(shown[1].Name, "Rad brytning");
@@ -136,7 +138,7 @@ TEST_F(MqttNetworkTest, CallsMadeWhileTheBrokerDoesNotAnswerAreKeptInTheQueueFil
     network.PublishCall(Call("031123456"));
     const std::string queued = dir.Read(kCallQueueFile);
     EXPECT_EQ(std::count(queued.begin(), queued.end(), '\n'), 2);
-    ASSERT_TRUE(WaitUntil([&] { return !statuses.empty(); }, 3s));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !statuses.empty(); }, 3s));
     EXPECT_FALSE(statuses.back().first);
     EXPECT_NE(statuses.back().second.find("no answer"), std::string::npos) << statuses.back().second;
 }
@@ -155,8 +157,8 @@ TEST_F(MqttNetworkTest, TheTestOfASettingSaysWhetherTheBrokerTookTheConnection) 
         statuses.clear();
         MqttNetwork probe(BrokerSettings(c.port, "probe"), MqttNetwork::Mode::Probe, {}, Recorder(),
                           {.ConnectTimeoutMs = 300, .MaxRetryPauseMs = 500});
-        ASSERT_TRUE(WaitUntil([&] { return !statuses.empty(); }));
-        WaitUntil([] { return false; }, 200ms);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !statuses.empty(); }));
+        ProcessEventsFor(200ms);
         ASSERT_EQ(statuses.size(), 1u) << "a test reports once";
         EXPECT_EQ(statuses[0].first, c.connected);
         EXPECT_NE(statuses[0].second.find(c.says), std::string::npos) << statuses[0].second;
@@ -192,7 +194,7 @@ TEST_F(MqttNetworkTest, TlsWithAPasswordReachesTheBrokerAndWrongSettingsAreToldA
         ASSERT_NO_THROW(CheckMqttSettings(s));
         statuses.clear();
         MqttNetwork probe(s, MqttNetwork::Mode::Probe, {}, Recorder(), {.ConnectTimeoutMs = 2000, .MaxRetryPauseMs = 500});
-        ASSERT_TRUE(WaitUntil([&] { return !statuses.empty(); }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !statuses.empty(); }));
         EXPECT_EQ(statuses[0].first, c.connected) << statuses[0].second;
         EXPECT_NE(statuses[0].second.find(c.says), std::string::npos) << statuses[0].second;
     }

@@ -3,12 +3,12 @@
 // RINGLOVA_TEST_MQTT_PORT) and a plain libmosquitto client that publishes raw
 // payloads and collects what arrives on a topic, so the tests see exactly what
 // is on the wire. A black hole beside them: a loopback port that takes
-// connections into a full queue and never answers.
+// connections into a full queue and never answers. Compiled into the tests
+// that use it (they link libmosquitto and Qt; the support library does not).
 
 #include "net/mqtt_settings.h"
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,8 +60,5 @@ private:
     std::vector<int> fillers_;
     int port_ = 0;
 };
-
-// Runs the Qt event loop until the predicate holds or the time is up.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 }  // namespace ringlova::test

@@ -1,14 +1,12 @@
-#include "tests/net/broker_client.h"
+#include "tests/support/broker_client.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 
 #include <mosquitto.h>
 
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <fcntl.h>
-#include <functional>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -99,16 +97,6 @@ BlackHole::BlackHole() {
 BlackHole::~BlackHole() {
     for (int s : fillers_) ::close(s);
     ::close(listener_);
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 }  // namespace ringlova::test
