@@ -15,24 +15,22 @@
 #include "namebase/name_base_file.h"
 #include "net/mqtt_network.h"
 #include "serial/comm32.h"
+#include "tests/support/black_hole.h"
 #include "tests/support/fake_media_player.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <netinet/in.h>
 #include <optional>
 #include <poll.h>
 #include <stdlib.h>
 #include <string>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -81,35 +79,6 @@ public:
 
 private:
     ICallPublisher* next_;
-};
-
-class BlackHole {
-public:
-    BlackHole() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), len);
-        ::listen(listener_, 0);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port = ntohs(addr.sin_port);
-        for (int i = 0; i < 4; ++i) {
-            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-            fillers_.push_back(s);
-        }
-    }
-    ~BlackHole() {
-        for (int s : fillers_) ::close(s);
-        ::close(listener_);
-    }
-    int port = 0;
-
-private:
-    int listener_ = -1;
-    std::vector<int> fillers_;
 };
 
 struct Figures {
@@ -249,8 +218,8 @@ int main(int argc, char** argv) {
         Report("broker down (closed port)", Run(&down, std::nullopt).ata, &none.ata);
     }
     {
-        BlackHole hole;
-        MqttNetwork unreachable(Settings(hole.port, "unreachable"), MqttNetwork::Mode::Publish);
+        test::BlackHole hole;
+        MqttNetwork unreachable(Settings(hole.Port(), "unreachable"), MqttNetwork::Mode::Publish);
         Report("address that never answers", Run(&unreachable, std::nullopt).ata, &none.ata);
     }
     std::filesystem::current_path(dir.parent_path());

@@ -5,6 +5,7 @@
 #include "core/call_log_file.h"
 #include "net/call_queue.h"
 #include "net/json.h"
+#include "tests/support/black_hole.h"
 #include "tests/support/broker_client.h"
 #include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"

@@ -4,13 +4,8 @@
 
 #include <mosquitto.h>
 
-#include <arpa/inet.h>
 #include <cstdlib>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace ringlova::test {
@@ -71,32 +66,6 @@ const std::vector<WireMessage>& BrokerClient::WaitFor(std::size_t count, std::ch
         QCoreApplication::processEvents();
     }
     return received_;
-}
-
-BlackHole::BlackHole() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listener_, 0) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        throw std::runtime_error("no black hole");
-    }
-    port_ = ntohs(addr.sin_port);
-    // Nobody accepts: once the queue is full, the kernel drops every further
-    // connection request, and a connect waits without an answer.
-    for (int i = 0; i < 4; ++i) {
-        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        fillers_.push_back(s);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-}
-
-BlackHole::~BlackHole() {
-    for (int s : fillers_) ::close(s);
-    ::close(listener_);
 }
 
 }  // namespace ringlova::test

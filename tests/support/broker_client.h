@@ -2,8 +2,7 @@
 // The tests' side of the broker: the test runner's broker (its port in
 // RINGLOVA_TEST_MQTT_PORT) and a plain libmosquitto client that publishes raw
 // payloads and collects what arrives on a topic, so the tests see exactly what
-// is on the wire. A black hole beside them: a loopback port that takes
-// connections into a full queue and never answers. Compiled into the tests
+// is on the wire. Compiled into the tests
 // that use it (they link libmosquitto and Qt; the support library does not).
 
 #include "net/mqtt_settings.h"
@@ -46,19 +45,6 @@ private:
     void Loop(int ms);
     mosquitto* mosq_ = nullptr;
     std::vector<WireMessage> received_;
-};
-
-// A loopback port that never answers; closed with the object.
-class BlackHole {
-public:
-    BlackHole();
-    ~BlackHole();
-    int Port() const { return port_; }
-
-private:
-    int listener_ = -1;
-    std::vector<int> fillers_;
-    int port_ = 0;
 };
 
 }  // namespace ringlova::test
