@@ -92,9 +92,7 @@ TNetworkDialog::TNetworkDialog(QWidget* parent) : QDialog(parent) {
     connect(Testa, &QPushButton::clicked, this, [this] { RunGuarded([this] { TestaClick(); }); });
     connect(Spara, &QPushButton::clicked, this, [this] { RunGuarded([this] { SparaClick(); }); });
     connect(Avbryt, &QPushButton::clicked, this, [this] { RunGuarded([this] { AvbrytClick(); }); });
-    connect(RolePublish, &QRadioButton::toggled, this, [this] {
-        ClientId->setPlaceholderText(Utf8(DefaultClientId(RoleDisplay->isChecked() ? MqttRole::Display : MqttRole::Publish)));
-    });
+    connect(RolePublish, &QRadioButton::toggled, this, [this] { RoleChanged(); });
     ShowSettings(MqttSettings{});
 }
 
@@ -111,8 +109,15 @@ void TNetworkDialog::ShowSettings(const MqttSettings& s) {
     PasswordFile->setText(Utf8(s.PasswordFile));
     CaFile->setText(Utf8(s.CaFile));
     ClientId->setText(Utf8(s.ClientId));
-    ClientId->setPlaceholderText(Utf8(DefaultClientId(s.Role)));
     HomeAssistant->setChecked(s.HomeAssistant);
+    RoleChanged();
+}
+
+void TNetworkDialog::RoleChanged() {
+    const bool display = RoleDisplay->isChecked();
+    ClientId->setPlaceholderText(Utf8(DefaultClientId(display ? MqttRole::Display : MqttRole::Publish)));
+    // Only the computer with the modem has calls for a sensor.
+    HomeAssistant->setEnabled(!display);
 }
 
 void TNetworkDialog::NatverkClick() {

@@ -57,6 +57,7 @@ protected:
 
 private:
     void ShowSettings(const MqttSettings& settings);
+    void RoleChanged();
     void ShowResult(bool good, const QString& text);
 
     std::unique_ptr<MqttNetwork> probe_;

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -199,7 +200,9 @@ TEST_F(NetworkProgramTest, TheDialogEditsTheFileAndTheNetworkFollowsWhenSaved) {
 
     dialog->Host->setText(QStringLiteral("127.0.0.1"));
     dialog->Port->setText(QString::number(kClosedPort));
+    EXPECT_TRUE(dialog->HomeAssistant->isEnabled());
     dialog->RoleDisplay->setChecked(true);
+    EXPECT_FALSE(dialog->HomeAssistant->isEnabled()) << "a display has no calls for a sensor";
     dialog->ClientId->setText(QStringLiteral("köket"));
     dialog->Spara->click();
     EXPECT_FALSE(dialog->isVisible());
