@@ -53,6 +53,7 @@ CallQueue::CallQueue() {
 
 void CallQueue::Push(std::string message) {
     std::lock_guard lock(mutex_);
+    ++pushes_;
     calls_.push_back(std::move(message));
     if (calls_.size() > kCallQueueLimit) {
         calls_.pop_front();
@@ -88,10 +89,58 @@ std::size_t CallQueue::Size() {
 }
 
 void CallQueue::Compact(bool force) {
+    std::string bytes;
+    std::uint64_t pushesBefore = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (stalePops_ == 0) return;
+        const bool due =
+            stalePops_ >= 100 || std::chrono::steady_clock::now() - lastRewrite_ > std::chrono::seconds(2);
+        if (!force && !due) return;
+        if (calls_.empty()) {
+            RewriteLocked();  // a cut to nothing, quick
+            return;
+        }
+        for (const std::string& call : calls_) bytes += call + "\n";
+        pushesBefore = pushes_;
+    }
+    // Written and flushed without the lock, so that a call coming meanwhile is
+    // not held up by the disk; a call that did come makes this copy old, and
+    // the next compaction tries again.
+    const std::string fresh = std::string(kCallQueueFile) + ".new";
+    if (!WriteFlushed(fresh, bytes)) return;
     std::lock_guard lock(mutex_);
-    if (stalePops_ == 0) return;
-    const bool due = stalePops_ >= 100 || std::chrono::steady_clock::now() - lastRewrite_ > std::chrono::seconds(2);
-    if (force || due) RewriteLocked();
+    if (pushes_ != pushesBefore) {
+        ::unlink(fresh.c_str());
+        return;
+    }
+    if (::rename(fresh.c_str(), kCallQueueFile) != 0) {
+        NetLog(std::string("cannot replace ") + kCallQueueFile + ": " + ErrnoText(errno));
+        ::unlink(fresh.c_str());
+        return;
+    }
+    stalePops_ = 0;
+    lastRewrite_ = std::chrono::steady_clock::now();
+}
+
+bool CallQueue::WriteFlushed(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok) {
+        NetLog("cannot write " + path + ": " + ErrnoText(err));
+        ::unlink(path.c_str());
+    }
+    return ok;
 }
 
 void CallQueue::RewriteLocked() {

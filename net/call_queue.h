@@ -12,10 +12,12 @@
 // after a restart: calls reach the broker at least once, in order.
 //
 // Threads: Push on the main thread, the rest on the network thread; one mutex
-// guards the queue and the file. Never raises: a file that cannot be written
-// is logged and the queue goes on in memory.
+// guards the queue and the file, and a compaction writes its copy of the file
+// without holding it. Never raises: a file that cannot be written is logged
+// and the queue goes on in memory.
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -42,10 +44,13 @@ public:
 
 private:
     void RewriteLocked();
+    // The bytes as the whole file at path, flushed to the disk; false (logged) when not.
+    static bool WriteFlushed(const std::string& path, const std::string& bytes);
 
     std::mutex mutex_;
     std::deque<std::string> calls_;   // guarded by mutex_
     std::size_t stalePops_ = 0;       // acknowledged calls still in the file; guarded by mutex_
+    std::uint64_t pushes_ = 0;        // calls pushed so far; guarded by mutex_
     std::chrono::steady_clock::time_point lastRewrite_ = std::chrono::steady_clock::now();
 };
 

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 namespace ringlova {
@@ -46,6 +47,21 @@ TEST_F(CallQueueTest, AnAcknowledgedCallLeavesTheFileAtTheLatestWhenTheQueueRuns
     // Not rewritten yet: after a crash now, call 1 would be sent once more.
     queue.PopFront();
     EXPECT_EQ(dir.Read(kCallQueueFile), "");
+}
+
+TEST_F(CallQueueTest, ARunOfAcknowledgementsIsCutFromTheFile) {
+    CallQueue queue;
+    for (int i = 1; i <= 150; ++i) queue.Push(Call(i));
+    for (int i = 1; i <= 120; ++i) queue.PopFront();
+    queue.Compact();  // due: a hundred and more acknowledged calls are still in the file
+    const std::string file = dir.Read(kCallQueueFile);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 30);
+    EXPECT_EQ(file.rfind(Call(121) + "\n", 0), 0u);
+    EXPECT_FALSE(dir.Exists(std::string(kCallQueueFile) + ".new"));
+    queue.Push(Call(151));  // still appended to the new file
+    CallQueue again;
+    EXPECT_EQ(again.Size(), 31u);
+    EXPECT_EQ(again.Front(), Call(121));
 }
 
 TEST_F(CallQueueTest, BeyondTheLimitTheOldestCallsGo) {
