@@ -13,13 +13,16 @@
 //    connected, and "offline" (the broker's last will, or said on the way out).
 //    With homeassistant=1, a retained discovery message for a sensor.
 //  - Display: subscribes to <topic>/call in a session the broker keeps while
-//    the display is away; each message is checked
-//    (net/call_message.h) on the network thread, and each good call is handed
-//    to the call handler on the main thread.
-//  - Probe (the settings dialog's test): connects once, reports, publishes nothing.
+//    the display is away; each message is checked (net/call_message.h) on the
+//    network thread, and each good call is handed to the call handler on the
+//    main thread. A message that is dropped or mended gets a line in the
+//    diagnostic log (net/net_log.h).
+//  - Probe (the settings dialog's test): connects once with its own client id
+//    ("-test" added, so the running program is not pushed off the broker),
+//    reports the first outcome, publishes nothing.
 //
 // Lifetime: the thread starts in the constructor; the destructor says
-// "offline", disconnects and waits at most about a second for the thread (a
+// "offline", disconnects and waits at most 1.5 s for the thread (a
 // thread stuck in a name look-up is left to end with the process; it touches
 // nothing of the main thread's). Handlers run on the main thread, never after
 // the destructor has begun. Needs a Qt event loop on the main thread.
