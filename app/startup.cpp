@@ -5,6 +5,7 @@
 #include "settings/settings_files.h"
 #include "ui/colour_schemes.h"
 #include "ui/forms.h"
+#include "ui/log_viewer.h"
 #include "ui/main_window.h"
 #include "ui/ttimer.h"
 
@@ -23,6 +24,7 @@ void RunStartupSequence(TForm2& main) {
     LoadRingSettings(Held().Ring);
 
     EnsureLog();
+    if (Forms().Form7) Forms().Form7->PrepareInBackground();  // a large log is indexed meanwhile
     ApplySavedColours();
 
     EnsureNameBase();

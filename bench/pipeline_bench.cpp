@@ -1,11 +1,13 @@
 // One received block through the call pipeline, as the main window hands it
 // over: a typical caller-ID block of about 60 bytes holding one call, with a
 // 10,000-entry name base and a 300-line area-code table on disk, sound off and
-// a window side that does nothing. Run with an empty and with a large
+// the real log viewer (hidden, as it mostly is) refreshed as the pipeline asks;
+// the rest of the window side does nothing. Run with an empty and with a large
 // ringlova.log: the time per byte must not depend on the log's size (the call
-// only appends to it). A block of the same length without a call shows the
-// cost of the scan alone.
+// only appends to it, and the viewer reads only what was added). A block of
+// the same length without a call shows the cost of the scan alone.
 
+#include "bench/goal.h"
 #include "core/call_log_file.h"
 #include "core/call_pipeline.h"
 #include "core/locality.h"
@@ -13,6 +15,9 @@
 #include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/name_base_entry.h"
+#include "ui/log_viewer.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace ringlova {
@@ -30,14 +36,18 @@ namespace {
 const std::string kCallBlock = "\r\nRING\r\n\r\nDATE = 0321\r\nTIME = 1405\r\nNMBR = 0812345678\r\n\r\nRING\r\n";
 const std::string kQuietBlock = "\r\nRING\r\n\r\nDATE = 0321\r\nTIME = 1405\r\nNAME = NILSSON NILS  \r\n\r\nRING\r\n";
 
-class NullSurroundings final : public ICallSurroundings {
+class ViewerSurroundings final : public ICallSurroundings {
 public:
+    explicit ViewerSurroundings(TForm7& viewer) : viewer_(viewer) {}
     void SendModemCommand(const std::string&) override {}
     void EnableIgnoreTimer() override {}
     void ShowForCall(const std::string&, const std::string&, int) override {}
     void SetApplicationTitle(const std::string&) override {}
     void AddCallLine(const std::string& line) override { benchmark::DoNotOptimize(line.data()); }
-    void RefreshViewer() override { benchmark::ClobberMemory(); }
+    void RefreshViewer() override { viewer_.RefreshViewer(); }
+
+private:
+    TForm7& viewer_;
 };
 
 
@@ -97,7 +107,9 @@ void RunBlock(benchmark::State& state, const std::string& block) {
     Workspace workspace(static_cast<std::size_t>(state.range(0)));
     MainSettings main {"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"};
     RingSettings ring {"1", "5", "0", kReservedLine, "1", "0"};
-    NullSurroundings surroundings;
+    TForm7 viewer;
+    viewer.RefreshViewer();  // the log as the program holds it before the block
+    ViewerSurroundings surroundings(viewer);
     test::FakeMediaPlayer player;
     player.record = false;  // nothing plays; a long run keeps no journal
     NumberAnnouncer announcer(player);
@@ -105,6 +117,7 @@ void RunBlock(benchmark::State& state, const std::string& block) {
     CallPipeline pipeline(main, ring, surroundings, announcer, clock);
     const auto length = static_cast<std::uint16_t>(block.size());
     for (auto _ : state) pipeline.HandleBlock(block.data(), length);
+    if (viewer.Count() < state.range(0)) state.SkipWithError("the viewer does not hold the log");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * length);
     state.counters["block_bytes"] = static_cast<double>(length);
     state.counters["time_per_byte"] = benchmark::Counter(static_cast<double>(length),
@@ -119,7 +132,34 @@ void BM_BlockWithoutCall(benchmark::State& state) { RunBlock(state, kQuietBlock)
 BENCHMARK(BM_BlockWithOneCall)->ArgName("log_lines")->Arg(0)->Arg(200000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlockWithoutCall)->ArgName("log_lines")->Arg(0)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
+// Prints the runs as usual and keeps each one's real time for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) times[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
 }  // namespace
 }  // namespace ringlova
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    ringlova::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (const char* name : {"BM_BlockWithOneCall", "BM_BlockWithoutCall"}) {
+        const auto empty = reporter.times.find(std::string(name) + "/log_lines:0");
+        const auto large = reporter.times.find(std::string(name) + "/log_lines:200000");
+        if (empty == reporter.times.end() || large == reporter.times.end() || empty->second <= 0) continue;
+        const std::string what = std::string(name).substr(3) + ", 200000-line log / empty log";
+        ringlova::bench::ReportGoal(what.c_str(), large->second / empty->second, "x", 1.2);
+    }
+    return 0;
+}

@@ -3,6 +3,7 @@
 //    thread, less the 250 ms of silence that ends a block (goal: p99 under 5 ms);
 //  - QuietWakeups: context switches of the reader and writer threads while the
 //    port is open and nothing comes (goal: none).
+#include "bench/goal.h"
 #include "serial/comm32.h"
 #include "tests/support/pty_pair.h"
 
@@ -25,6 +26,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The figures that have a goal, kept for the verdicts printed at the end.
+double deliveryP99Ms = -1;
+double quietWakeupsPerSecond = -1;
 
 double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
@@ -56,7 +61,8 @@ void DeliveryDelay(benchmark::State& state) {
     modem.StopComm();
     if (!extra.empty()) {
         state.counters["p50_extra_ms"] = Percentile(extra, 0.50);
-        state.counters["p99_extra_ms"] = Percentile(extra, 0.99);
+        deliveryP99Ms = Percentile(extra, 0.99);
+        state.counters["p99_extra_ms"] = deliveryP99Ms;
         state.counters["max_extra_ms"] = *std::max_element(extra.begin(), extra.end());
     }
 }
@@ -99,7 +105,8 @@ void QuietWakeups(benchmark::State& state) {
         state.SetIterationTime(kSeconds);
     }
     modem.StopComm();
-    state.counters["serial_wakeups_per_s"] = static_cast<double>(switches) / kSeconds;
+    quietWakeupsPerSecond = static_cast<double>(switches) / kSeconds;
+    state.counters["serial_wakeups_per_s"] = quietWakeupsPerSecond;
 }
 BENCHMARK(QuietWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -110,5 +117,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    using ringlova::bench::ReportGoal;
+    if (deliveryP99Ms >= 0) ReportGoal("delivery delay beyond the 250 ms of silence, p99", deliveryP99Ms, "ms", 5);
+    if (quietWakeupsPerSecond >= 0) {
+        ReportGoal("serial threads' wake-ups in 3 s of a quiet line", quietWakeupsPerSecond * 3.0, "", 1);  // none
+    }
     return 0;
 }

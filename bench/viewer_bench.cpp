@@ -1,16 +1,21 @@
-// The log viewer's refresh, which the call pipeline runs after every received
-// byte: one 2048-byte block without a call, through the real pipeline, while
-// the viewer holds a 100,000-line log, against the same block with an empty
-// log. An unchanged file must cost next to nothing to refresh, so the two
-// should be close; the ratio is printed at the end (goal: under 1.5).
-// A third figure is the price of one refresh after the log changed, the cost
-// the viewer pays once per call.
+// The log viewer as the program uses it, with the real pipeline in front:
+//  - FirstLoad: the first refresh of a fresh viewer, the whole log indexed
+//    (goal: under 50 ms at a million lines);
+//  - Call: one caller-ID block through the pipeline, which appends the call's
+//    line and refreshes the viewer as often as the program does, the viewer
+//    shown and repainted after the block; the bytes the viewer read for it are
+//    counted (the call's line is 82);
+//  - BlockWithoutCall: a 2048-byte block of modem chatter, a refresh for each
+//    byte and nothing changed.
+// Each with an empty log and with large ones; the ratios of the million-line
+// log to the empty one are printed at the end (goal: within 1.2).
+#include "bench/goal.h"
+#include "common/text_file.h"
 #include "core/call_log_file.h"
 #include "core/call_pipeline.h"
 #include "core/call_surroundings.h"
 #include "core/clock.h"
 #include "core/number_announcer.h"
-#include "common/text_file.h"
 #include "tests/support/fake_media_player.h"
 #include "ui/log_viewer.h"
 
@@ -21,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -29,11 +35,10 @@
 namespace ringlova {
 namespace {
 
-constexpr int kLargeLog = 100000;
 constexpr std::size_t kBlock = 2048;
+const std::string kCallBlock = "\r\nRING\r\n\r\nDATE = 0321\r\nTIME = 1405\r\nNMBR = 0812345678\r\n\r\nRING\r\n";
 
-
-// Only the viewer refresh matters here: the block holds no call.
+// The window side of a call does nothing but refresh the viewer.
 class ViewerSurroundings final : public ICallSurroundings {
 public:
     explicit ViewerSurroundings(TForm7& viewer) : viewer_(viewer) {}
@@ -89,60 +94,86 @@ std::string BlockWithoutCall() {
     return block;
 }
 
-void BlockRefresh(benchmark::State& state, int logLines) {
-    WorkDir dir;
-    WriteLog(logLines);
-    MainSettings main{"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"};
-    RingSettings ring{"1", "5", "1", "0", "1", "0"};
-    TForm7 viewer;
-    viewer.show();
-    ViewerSurroundings surroundings(viewer);
-    test::FakeMediaPlayer player;
-    player.record = false;  // nothing plays; a long run keeps no journal
-    NumberAnnouncer announcer(player);
-    SystemClock clock;
-    CallPipeline pipeline(main, ring, surroundings, announcer, clock);
-    const std::string block = BlockWithoutCall();
-
-    viewer.RefreshViewer();  // the viewer holds the log before the block arrives
-    QCoreApplication::processEvents();
-    for (auto _ : state) {
-        pipeline.HandleBlock(block.data(), static_cast<std::uint16_t>(block.size()));
-        QCoreApplication::processEvents();  // the repaint after the block
+// Bytes this process has read from files so far.
+double BytesRead() {
+    std::ifstream io("/proc/self/io");
+    for (std::string line; std::getline(io, line);) {
+        if (line.rfind("rchar:", 0) == 0) return std::stod(line.substr(6));
     }
-    if (viewer.Count() != logLines) state.SkipWithError("the viewer does not hold the log");
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBlock));
+    return 0;
 }
 
-void BM_BlockWithEmptyLog(benchmark::State& state) { BlockRefresh(state, 0); }
-void BM_BlockWithLargeLog(benchmark::State& state) { BlockRefresh(state, kLargeLog); }
-
-// One refresh after a call was appended: the whole file is read again.
-void BM_RefreshAfterACall(benchmark::State& state) {
-    WorkDir dir;
-    WriteLog(kLargeLog);
-    TForm7 viewer;
-    viewer.show();
-    viewer.RefreshViewer();
-    int calls = 0;
-    for (auto _ : state) {
-        AppendLogLine(CallLine(kLargeLog + calls++));
+// A shown viewer holding the log, behind the real pipeline.
+struct Rig {
+    explicit Rig(int logLines) {
+        player.record = false;  // nothing plays; a long run keeps no journal
+        WriteLog(logLines);
+        viewer.show();
         viewer.RefreshViewer();
         QCoreApplication::processEvents();
     }
-    if (viewer.Count() != kLargeLog + calls) state.SkipWithError("the viewer missed a call");
+    WorkDir dir;  // first: the others work in it
+    MainSettings main{"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"};
+    RingSettings ring{"1", "5", "0", kReservedLine, "1", "0"};
+    TForm7 viewer;
+    ViewerSurroundings surroundings{viewer};
+    test::FakeMediaPlayer player;
+    NumberAnnouncer announcer{player};
+    SystemClock clock;
+    CallPipeline pipeline{main, ring, surroundings, announcer, clock};
+};
+
+void BM_FirstLoad(benchmark::State& state) {
+    WorkDir dir;
+    WriteLog(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TForm7 viewer;
+        viewer.RefreshViewer();
+        if (viewer.Count() != state.range(0)) state.SkipWithError("the viewer does not hold the log");
+    }
 }
 
-BENCHMARK(BM_BlockWithEmptyLog)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_BlockWithLargeLog)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_RefreshAfterACall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+void BM_Call(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    Rig rig(lines);
+    // The name base and area-code table are missing (created empty): the
+    // viewer's reads are all that is counted besides their look-ups.
+    const double readBefore = BytesRead();
+    for (auto _ : state) {
+        rig.pipeline.HandleBlock(kCallBlock.data(), static_cast<std::uint16_t>(kCallBlock.size()));
+        QCoreApplication::processEvents();  // the repaint after the block
+    }
+    state.counters["bytes_read_per_call"] = (BytesRead() - readBefore) / static_cast<double>(state.iterations());
+    if (rig.viewer.Count() != lines + static_cast<int>(state.iterations())) {
+        state.SkipWithError("the viewer missed a call");
+    }
+}
 
-// Prints the runs as usual and keeps each one's real time for the ratio.
+void BM_BlockWithoutCall(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    Rig rig(lines);
+    const std::string block = BlockWithoutCall();
+    for (auto _ : state) {
+        rig.pipeline.HandleBlock(block.data(), static_cast<std::uint16_t>(block.size()));
+        QCoreApplication::processEvents();
+    }
+    if (rig.viewer.Count() != lines) state.SkipWithError("the viewer does not hold the log");
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBlock));
+}
+
+// Arguments: lines already in ringlova.log.
+BENCHMARK(BM_FirstLoad)->ArgName("log_lines")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Call)->ArgName("log_lines")->Arg(0)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_BlockWithoutCall)->ArgName("log_lines")->Arg(0)->Arg(1000000)->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// Prints the runs as usual and keeps each one's real time for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) times[run.run_name.str()] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -159,11 +190,16 @@ int main(int argc, char** argv) {
     ringlova::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto empty = reporter.times.find("BM_BlockWithEmptyLog");
-    const auto large = reporter.times.find("BM_BlockWithLargeLog");
-    if (empty != reporter.times.end() && large != reporter.times.end() && empty->second > 0) {
-        std::printf("block refresh, 100000-line log / empty log: %.3f (goal: under 1.5)\n",
-                    large->second / empty->second);
-    }
+    const auto& times = reporter.times;
+    auto ratio = [&times](const std::string& name, const char* what) {
+        const auto empty = times.find(name + "/log_lines:0/real_time");
+        const auto large = times.find(name + "/log_lines:1000000/real_time");
+        if (empty == times.end() || large == times.end() || empty->second <= 0) return;
+        ringlova::bench::ReportGoal(what, large->second / empty->second, "x", 1.2);
+    };
+    ratio("BM_Call", "call with the viewer shown, 1000000-line log / empty log");
+    ratio("BM_BlockWithoutCall", "block without a call, 1000000-line log / empty log");
+    const auto first = times.find("BM_FirstLoad/log_lines:1000000/real_time");
+    if (first != times.end()) ringlova::bench::ReportGoal("first load of a 1000000-line log", first->second, "ms", 50);
     return 0;
 }

@@ -2,26 +2,16 @@
 
 #include "core/call_log_file.h"
 #include "ui/error_handler.h"
+#include "ui/log_list.h"
 #include "ui/message_box.h"
-#include "ui/text.h"
 #include "ui/design.h"
 
 #include <QEvent>
 #include <QFont>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollBar>
-#include <QTextCursor>
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <string>
 #include <utility>
-#include <vector>
 
 namespace ringlova {
 
@@ -33,28 +23,12 @@ void SetTextColour(QWidget* widget, QPalette::ColorRole role) {
     widget->setPalette(palette);
 }
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-bool Before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
 // The header strip: panels over the fields of a log line, as wide as the fields.
 struct Panel {
     const char* text;
     int width;
 };
 constexpr std::array<Panel, 5> kPanels{{{"Nummer", 95}, {"Tid", 64}, {"Datum", 88}, {"Namn", 183}, {"Ort", 50}}};
-
-// The lines from the first'th on, one row each.
-std::string Joined(const std::vector<std::string>& lines, std::size_t first) {
-    std::string text;
-    for (std::size_t i = first; i < lines.size(); ++i) {
-        if (i > first) text.push_back('\n');
-        text.append(lines[i]);
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -80,12 +54,10 @@ TForm7::TForm7(QWidget* parent)
         StatusPanels[i] = panel;
     }
 
-    Memo2 = new QPlainTextEdit(this);
+    Memo2 = new TLogListView(this);
+    Memo2Rows = new TLogListModel(index_, Memo2);
+    Memo2->setModel(Memo2Rows);
     Memo2->setGeometry(5, 25, 670, 207);
-    Memo2->setReadOnly(true);
-    Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setFont(DesignFont("Courier New", 13, true));
     SetTextColour(Memo2, QPalette::Text);
 
@@ -110,62 +82,45 @@ TForm7::TForm7(QWidget* parent)
     CentreOnScreen(*this);
 }
 
+void TForm7::PrepareInBackground() {
+    if (prepared_.valid()) return;
+    prepared_ = std::async(std::launch::async, [] {
+        CallLogIndex index;
+        index.Update();
+        return index;
+    });
+}
+
+void TForm7::TakePreparedIndex() {
+    if (!prepared_.valid()) return;
+    std::future<CallLogIndex> prepared = std::move(prepared_);
+    index_ = prepared.get();  // an error of the worker's read is this refresh's error
+}
+
 void TForm7::RefreshViewer() {
-    struct stat st {};
-    const bool seen = ::stat(kCallLogFile, &st) == 0;
-    const bool unchanged = seen && loaded_.valid && st.st_dev == loaded_.device && st.st_ino == loaded_.inode &&
-                           st.st_size == loaded_.size && SameTime(st.st_mtim, loaded_.modified) &&
-                           SameTime(st.st_ctim, loaded_.changed);
-    if (!unchanged) Load();
-    ScrollToTop();
+    TakePreparedIndex();
+    const std::size_t shown = static_cast<std::size_t>(Memo2Rows->rowCount());
+    switch (index_.Update()) {
+    case CallLogIndex::Change::None:
+        if (shown != index_.LineCount()) Memo2Rows->Follow(0);  // taken from the worker
+        break;
+    case CallLogIndex::Change::Grew:
+        Memo2Rows->Follow(shown > 0 ? shown - 1 : 0);  // the last row may have been continued
+        break;
+    case CallLogIndex::Change::Reindexed:
+        Memo2Rows->Follow(0);
+        break;
+    }
+    count_ = static_cast<int>(index_.LineCount());
+    firstLineEmpty_ = index_.FirstLineEmpty();
+    Memo2->ReturnToFirstRow();
     if (!firstLineEmpty_) tabort->setEnabled(true);
-    setWindowTitle(firstLineEmpty_ ? QStringLiteral("Ringlova Loggfil. Antal loggningar: 0 st")
-                                   : QStringLiteral("Ringlova Loggfil. Antal loggningar: %1 st").arg(count_));
-}
-
-void TForm7::Load() {
-    loaded_.valid = false;
-    EnsureLog();
-    // The stamp is taken before the read: a write in between makes the next
-    // refresh read again rather than miss it.
-    struct stat st {};
-    const bool seen = ::stat(kCallLogFile, &st) == 0;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    std::vector<std::string> lines = LoadLogLines();
-    count_ = static_cast<int>(lines.size());
-    firstLineEmpty_ = lines.empty() || lines.front().empty();
-    Show(std::move(lines));
-
-    // File times may come from a coarse clock: a write within the tick of the
-    // stamp could leave size and times as they were, so such a stamp is not
-    // trusted and the next refresh reads again (cheap when the lines are the
-    // same, as the list is then left alone).
-    if (seen && Before(st.st_mtim, now) && Before(st.st_ctim, now)) {
-        loaded_ = FileStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    // Composed only when the count changed: this runs for every received byte.
+    const int captionCount = firstLineEmpty_ ? 0 : count_;
+    if (captionCount != captionCount_) {
+        setWindowTitle(QStringLiteral("Ringlova Loggfil. Antal loggningar: %1 st").arg(captionCount));
+        captionCount_ = captionCount;
     }
-}
-
-// Filling the list is what makes a reload of a large log slow, so a log that
-// only grew (a call was appended) gets just its new lines added.
-void TForm7::Show(std::vector<std::string> lines) {
-    const bool grew = !shown_.empty() && lines.size() >= shown_.size() &&
-                      std::equal(shown_.begin(), shown_.end(), lines.begin());
-    if (!grew) {
-        Memo2->setPlainText(FromCp1252(Joined(lines, 0)));
-    } else if (lines.size() > shown_.size()) {
-        Memo2->appendPlainText(FromCp1252(Joined(lines, shown_.size())));
-    }
-    shown_ = std::move(lines);
-}
-
-void TForm7::ScrollToTop() {
-    // Checked first: this runs after every received byte, and moving the cursor
-    // of a large document is not free even when it is already at the start.
-    const QTextCursor cursor = Memo2->textCursor();
-    if (cursor.position() != 0 || cursor.anchor() != 0) Memo2->setTextCursor(QTextCursor(Memo2->document()));
-    Memo2->verticalScrollBar()->setValue(0);
-    Memo2->horizontalScrollBar()->setValue(0);
 }
 
 void TForm7::FormActivate() { RefreshViewer(); }
@@ -174,9 +129,8 @@ void TForm7::tabortClick() {
     if (AskYesNo(QStringLiteral("Är du säker på att du vill rensa loggfilen?")) != MsgAnswer::Yes) return;
     ClearLog();
     tabort->setEnabled(false);
-    Memo2->clear();
-    shown_.clear();
-    loaded_.valid = false;  // the list no longer shows what was loaded
+    index_.Clear();
+    Memo2Rows->Empty();
     firstLineEmpty_ = true;
 }
 

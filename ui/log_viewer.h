@@ -5,42 +5,48 @@
 // RefreshViewer runs on every activation of the window and after every byte the
 // modem sends (through the call pipeline), visible or not, so an open viewer
 // always shows the current file and received text brings the list back to its
-// first line. The log can hold many thousands of lines, so the file is read
-// again only when it may have changed: when its identity (device and inode),
-// size, modification or change time differ from the last load, or the last load
-// came too soon after a write for the time stamps to tell two writes apart.
-// Everything else a refresh does (first line, caption, button) happens every time.
-// When the file only grew, just the new lines are added to the list.
+// first line. The log can hold a million lines, so the list is a view over the
+// file's own bytes (ui/log_list.h) and a refresh costs what changed: a look at
+// the file when nothing did, the new bytes when a call was appended, a fresh
+// index only when the file was emptied, replaced or edited. The first index of
+// a large log can be built on a worker thread while the program starts
+// (PrepareInBackground), so that the first received byte does not wait for it.
+// Everything else a refresh does (first row, caption, button) happens every time.
 //
 // Lifetime: created once by the program entry, hidden, kept for the whole run.
 // Thread: the user-interface thread only.
 
+#include "core/call_log_index.h"
 #include "ui/error_handler.h"
 
 #include <QWidget>
 
 #include <array>
-#include <ctime>
-#include <string>
-#include <vector>
-#include <sys/types.h>
+#include <future>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace ringlova {
+
+class TLogListModel;
+class TLogListView;
 
 class TForm7 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm7(QWidget* parent = nullptr);
 
-    // Creates a missing log empty, shows the file's lines (reading it only when
-    // it changed), scrolls to the first line, enables "&Ta bort" when the first
+    // Creates a missing log empty, shows the file's lines (reading only what
+    // changed), scrolls to the first line, enables "&Ta bort" when the first
     // line is not empty (never disables it) and sets the caption with the count.
     // Raises IoError when the file cannot be read or created.
     void RefreshViewer();
+
+    // Starts indexing the log on a worker thread; the next refresh takes the
+    // result (waiting for it if need be) and goes on from there. Called once
+    // at start-up, after the log was made sure to exist.
+    void PrepareInBackground();
 
     // The window became active: refresh.
     void FormActivate();
@@ -58,7 +64,8 @@ public:
 
     QWidget* StatusBar1 = nullptr;          // header strip over the fields of a log line
     std::array<QLabel*, 5> StatusPanels{};  // "Nummer", "Tid", "Datum", "Namn", "Ort"
-    QPlainTextEdit* Memo2 = nullptr;
+    TLogListView* Memo2 = nullptr;  // the log's lines, one row each
+    TLogListModel* Memo2Rows = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* tabort = nullptr;
     QPushButton* Button1 = nullptr;
@@ -67,24 +74,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // What a load saw of the file, to tell whether the next refresh must read it.
-    struct FileStamp {
-        bool valid = false;  // false: read at the next refresh
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        timespec modified{};
-        timespec changed{};
-    };
+    void TakePreparedIndex();
 
-    void Load();
-    void Show(std::vector<std::string> lines);
-    void ScrollToTop();
-
-    FileStamp loaded_;
-    std::vector<std::string> shown_;  // the lines in Memo2, as read
+    CallLogIndex index_;
+    std::future<CallLogIndex> prepared_;
     int count_ = 0;
     bool firstLineEmpty_ = true;
+    int captionCount_ = -1;  // the count the caption shows; -1: the caption of creation
     TActivationRefresh activation_;
 };
 

@@ -17,10 +17,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QLocale>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
+#include <QStringListModel>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -106,7 +108,7 @@ namespace NameBaseDialogSeam {
 void SetModalRunner(Runner runner) { ModalRunner() = std::move(runner); }
 }  // namespace NameBaseDialogSeam
 
-TForm3::TForm3(QWidget* parent) : QWidget(parent) {
+TForm3::TForm3(QWidget* parent) : QWidget(parent), nameBaseWatch_(kNameBaseFile) {
     setWindowTitle(QStringLiteral("Namnbas"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(314, 280);
@@ -132,6 +134,11 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
     listStyle->setParent(ComboBox1);
     ComboBox1->setStyle(listStyle);
     ComboBox1->setItemDelegate(new FixedRowDelegate(ComboBox1));
+    // A plain list of texts: filling it again with the names of the last fill
+    // shares them instead of making an item of each.
+    names_ = new QStringListModel(ComboBox1);
+    ComboBox1->setModel(names_);
+    if (auto* rows = qobject_cast<QListView*>(ComboBox1->view())) rows->setUniformItemSizes(true);
     ComboBox1->setGeometry(15, 60, 198, 21);
     ComboBox1->installEventFilter(this);
 
@@ -235,10 +242,16 @@ void TForm3::andraClick() {
 void TForm3::StangClick() { hide(); }
 
 void TForm3::FillList() {
-    ComboBox1->clear();
-    QStringList names;
-    for (const NameBaseEntry& entry : ReadEntries()) names.append(FromCp1252(entry.name));
-    ComboBox1->addItems(SortedSwedish(std::move(names)));
+    if (nameBaseWatch_.MayHaveChanged()) {
+        EnsureNameBase();
+        nameBaseWatch_.Arm();  // a write from now on makes the next fill read again
+        const std::optional<FileStamp> stamp = StampOfPath(kNameBaseFile);  // before the read
+        QStringList names;
+        for (const NameBaseEntry& entry : ReadEntries()) names.append(FromCp1252(entry.name));
+        sortedNames_ = SortedSwedish(std::move(names));
+        if (stamp) nameBaseWatch_.Read(*stamp);
+    }
+    if (!names_->stringList().isSharedWith(sortedNames_)) names_->setStringList(sortedNames_);
     ComboBox1->setCurrentIndex(-1);  // a refilled list has no row picked
 }
 

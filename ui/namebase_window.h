@@ -14,13 +14,16 @@
 // hidden afterwards. The dialogs are found through Forms() when a handler runs.
 // Main thread only.
 
+#include "common/file_watch.h"
 #include "ui/error_handler.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 
 class QComboBox;
+class QStringListModel;
 class QDialog;
 class QFrame;
 class QLabel;
@@ -61,7 +64,10 @@ public:
     void StangClick();
 
     // Steps the entry dialogs take on this window as they close.
-    void FillList();             // empty the list, then every name of the file, sorted; no row selected
+    // Empty the list, then every name of the file, sorted; no row selected.
+    // The file is read and sorted again only when it changed since the last
+    // fill; otherwise the names of that fill are put back as they were.
+    void FillList();
     void ShowCount();            // Label3 = the number of rows
     void ClearShownEntry();      // Label8 and Label9 emptied
     void DisableEntryButtons();  // tabort and andra
@@ -73,6 +79,9 @@ protected:
 
 private:
     TActivationRefresh activation_;
+    QStringListModel* names_;  // ComboBox1's rows
+    QStringList sortedNames_;  // the names of the last fill, in their order
+    FileWatch nameBaseWatch_;  // tells whether namnbas.dat changed since that fill
 };
 
 // How NyClick and andraClick show their dialog modally. The program runs the

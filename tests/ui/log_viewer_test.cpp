@@ -1,23 +1,27 @@
 // The log viewer over a real ringlova.log in a temporary working directory.
+#include "common/text_file.h"
 #include "core/call_log_file.h"
+#include "tests/support/file_edits.h"
 #include "tests/support/temp_dir.h"
+#include "ui/log_list.h"
 #include "ui/log_viewer.h"
 #include "ui/message_box.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
 #include <string>
 
 namespace ringlova {
@@ -40,7 +44,12 @@ protected:
 
     void WriteLog(const std::string& bytes) { dir_.Write(kCallLogFile, bytes); }
     QString Caption() const { return viewer_.windowTitle(); }
-    QString Shown() const { return viewer_.Memo2->toPlainText(); }
+    // The rows of the list, as drawn, one line each.
+    QString Shown() const {
+        QStringList rows;
+        for (int row = 0; row < viewer_.Memo2Rows->rowCount(); ++row) rows << viewer_.Memo2Rows->Row(row);
+        return rows.join(QLatin1Char('\n'));
+    }
 };
 
 TEST_F(LogViewerTest, StartsWithItsCreationCaptionAndTaBortDisabled) {
@@ -48,7 +57,7 @@ TEST_F(LogViewerTest, StartsWithItsCreationCaptionAndTaBortDisabled) {
     EXPECT_EQ(viewer_.size(), QSize(680, 272));
     EXPECT_FALSE(viewer_.tabort->isEnabled());
     EXPECT_EQ(viewer_.tabort->text(), "&Ta bort");
-    EXPECT_TRUE(viewer_.Memo2->isReadOnly());
+    EXPECT_EQ(viewer_.Memo2->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(dir_.Exists(kCallLogFile));  // nothing is read before the first refresh
 }
 
@@ -113,53 +122,155 @@ TEST_F(LogViewerTest, AMissingLogIsCreatedEmptyAndTaBortKeepsItsState) {
     EXPECT_TRUE(viewer_.tabort->isEnabled());  // a refresh never disables it
 }
 
-// Every kind of change another writer can make is seen by the next refresh,
-// however soon it comes after the last one.
+// Ways another writer (or the program itself) changes the log between two
+// refreshes, each seen by the next refresh however soon it comes.
+void RenameOver(const std::string& bytes) {  // a new file put in its place
+    {
+        std::ofstream("other.log", std::ios::binary) << bytes;
+    }
+    std::filesystem::rename("other.log", kCallLogFile);
+}
+
+void Append(const std::string& bytes) { AppendToFile(kCallLogFile, bytes); }
+
 struct ChangeCase {
     const char* what;
     std::string before;
-    void (*change)(const test::TempWorkDir&);
-    QString shown;
+    std::function<void()> change;
+    QStringList rows;
+    QString caption;
 };
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.what; }
 
+QString Counted(int n) { return QStringLiteral("Ringlova Loggfil. Antal loggningar: %1 st").arg(n); }
+
 class LogViewerChange : public LogViewerTest, public ::testing::WithParamInterface<ChangeCase> {};
 
-TEST_P(LogViewerChange, IsShownByTheNextRefresh) {
-    WriteLog(GetParam().before);
+TEST_P(LogViewerChange, ListAndCountFollow) {
+    const ChangeCase& c = GetParam();
+    WriteLog(c.before);
+    viewer_.show();
     viewer_.RefreshViewer();
-    viewer_.RefreshViewer();  // unchanged
-    GetParam().change(dir_);
+    QTest::qWait(0);  // drawn: the rows shown are those of the old file
     viewer_.RefreshViewer();
-    EXPECT_EQ(Shown(), GetParam().shown);
-    EXPECT_EQ(viewer_.Count(), GetParam().shown.isEmpty() ? 0 : GetParam().shown.count('\n') + 1);
+    c.change();
+    viewer_.RefreshViewer();
+    EXPECT_EQ(Shown(), c.rows.join(QLatin1Char('\n')));
+    EXPECT_EQ(viewer_.Count(), c.rows.size());
+    EXPECT_EQ(Caption(), c.caption);
+
+    // What a refresh built bit by bit is what a fresh viewer reads at once.
+    TForm7 fresh;
+    fresh.RefreshViewer();
+    EXPECT_EQ(fresh.Count(), viewer_.Count());
+    for (int row = 0; row < c.rows.size(); ++row) EXPECT_EQ(fresh.Memo2Rows->Row(row), c.rows[row]) << row;
 }
 
+const std::string kEnd = "\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, LogViewerChange,
     ::testing::Values(
-        ChangeCase{"appended", kLine1 + "\r\n", [](const test::TempWorkDir&) { AppendLogLine(kLine3); },
-                   kShown1 + "\n" + kShown3},
-        ChangeCase{"appended_to_empty", "",
-                   [](const test::TempWorkDir&) {
-                       AppendLogLine(kLine2);
-                       AppendLogLine(kLine3);
-                   },
-                   kShown2 + "\n" + kShown3},
-        ChangeCase{"rewritten_longer", kLine1 + "\r\n",
-                   [](const test::TempWorkDir& d) { d.Write(kCallLogFile, kLine2 + "\r\n" + kLine3 + "\r\n"); },
-                   kShown2 + "\n" + kShown3},
-        ChangeCase{"same_size_in_place", kLine1 + "\r\n",
-                   [](const test::TempWorkDir& d) { d.Write(kCallLogFile, kLine3 + "\r\n"); }, kShown3},
-        ChangeCase{"same_size_renamed_over", kLine1 + "\r\n",
-                   [](const test::TempWorkDir& d) {
-                       d.Write("other.log", kLine3 + "\r\n");
-                       std::filesystem::rename("other.log", kCallLogFile);
-                   },
-                   kShown3},
-        ChangeCase{"emptied", kLine1 + "\r\n", [](const test::TempWorkDir&) { ClearLog(); }, QString()}),
+        ChangeCase{.what = "grows",
+                   .before = kLine1 + kEnd,
+                   .change = [] { AppendLogLine(kLine3); },
+                   .rows = {kShown1, kShown3},
+                   .caption = Counted(2)},
+        ChangeCase{.what = "grows_from_empty",
+                   .before = "",
+                   .change = [] { AppendLogLine(kLine2); AppendLogLine(kLine3); },
+                   .rows = {kShown2, kShown3},
+                   .caption = Counted(2)},
+        ChangeCase{.what = "last_line_continued",
+                   .before = kLine1 + kEnd + "0812",
+                   .change = [] { Append("34\r\n"); },
+                   .rows = {kShown1, QStringLiteral("081234")},
+                   .caption = Counted(2)},
+        ChangeCase{.what = "line_end_split_between_writes",
+                   .before = kLine1 + "\r",
+                   .change = [] { Append("\n" + kLine2 + kEnd); },
+                   .rows = {kShown1, kShown2},
+                   .caption = Counted(2)},
+        ChangeCase{.what = "emptied",
+                   .before = kLine1 + kEnd + kLine2 + kEnd,
+                   .change = [] { ClearLog(); },
+                   .rows = {},
+                   .caption = kEmptyCaption},
+        ChangeCase{.what = "replaced_shorter_in_place",
+                   .before = kLine1 + kEnd + kLine2 + kEnd,
+                   .change = [] { test::WriteInPlace(kCallLogFile, kLine3 + kEnd); },
+                   .rows = {kShown3},
+                   .caption = Counted(1)},
+        ChangeCase{.what = "replaced_longer_in_place",
+                   .before = kLine1 + kEnd,
+                   .change = [] { test::WriteInPlace(kCallLogFile, kLine2 + kEnd + kLine3 + kEnd); },
+                   .rows = {kShown2, kShown3},
+                   .caption = Counted(2)},
+        ChangeCase{.what = "replaced_shorter_by_rename",
+                   .before = kLine1 + kEnd + kLine2 + kEnd,
+                   .change = [] { RenameOver(kLine3 + kEnd); },
+                   .rows = {kShown3},
+                   .caption = Counted(1)},
+        ChangeCase{.what = "replaced_longer_by_rename",
+                   .before = kLine1 + kEnd,
+                   .change = [] { RenameOver(kLine1 + kEnd + kLine3 + kEnd); },
+                   .rows = {kShown1, kShown3},
+                   .caption = Counted(2)},
+        ChangeCase{.what = "same_size_same_second_in_place",
+                   .before = kLine1 + kEnd + kLine2 + kEnd,
+                   .change = [] { test::OverwriteKeepingTheTime(kCallLogFile, kLine3); },
+                   .rows = {kShown3, kShown2},
+                   .caption = Counted(2)},
+        ChangeCase{.what = "end_of_file_byte_appended",
+                   .before = kLine1 + kEnd,
+                   .change = [] { Append("\x1A" + kLine2 + kEnd); },
+                   .rows = {kShown1},
+                   .caption = Counted(1)},
+        ChangeCase{.what = "grows_after_end_of_file_byte",
+                   .before = kLine1 + kEnd + "\x1A",
+                   .change = [] { AppendLogLine(kLine2); },
+                   .rows = {kShown1},
+                   .caption = Counted(1)},
+        ChangeCase{.what = "cr_only_and_lone_lf_lines",
+                   .before = kLine1 + kEnd,
+                   .change = [] { Append("one\rtwo\nstill two\r\n\nthree\r"); },
+                   .rows = {kShown1, QStringLiteral("one"), QStringLiteral("two still two"), QStringLiteral(" three")},
+                   .caption = Counted(4)},
+        ChangeCase{.what = "first_line_emptied_in_place",
+                   .before = kLine1 + kEnd + kLine2 + kEnd,
+                   .change = [] { test::WriteInPlace(kCallLogFile, kEnd + kLine2 + kEnd); },
+                   .rows = {QString(), kShown2},
+                   .caption = kEmptyCaption},
+        ChangeCase{.what = "deleted",
+                   .before = kLine1 + kEnd,
+                   .change = [] { std::filesystem::remove(kCallLogFile); },
+                   .rows = {},
+                   .caption = kEmptyCaption}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The index a worker builds at start-up is what the first refresh shows, with
+// whatever was written meanwhile; a worker's failed read is that refresh's error.
+TEST_F(LogViewerTest, TheIndexPreparedAtStartUpIsTakenWithWhatCameSince) {
+    WriteLog(kLine1 + kEnd + kLine2 + kEnd);
+    viewer_.PrepareInBackground();
+    AppendLogLine(kLine3);  // before, during or after the worker's read
+    viewer_.RefreshViewer();
+    EXPECT_EQ(Shown(), kShown1 + "\n" + kShown2 + "\n" + kShown3);
+    EXPECT_EQ(Caption(), Counted(3));
+}
+
+TEST_F(LogViewerTest, APreparedIndexThatFailedIsReportedByTheRefresh) {
+    std::filesystem::create_directory(kCallLogFile);
+    viewer_.PrepareInBackground();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&viewer_, &activate);
+    ASSERT_EQ(MessageBoxSeam::TakeErrors().size(), 1);
+
+    std::filesystem::remove(kCallLogFile);
+    WriteLog(kLine1 + kEnd);
+    viewer_.RefreshViewer();
+    EXPECT_EQ(Caption(), Counted(1));
+}
 
 TEST_F(LogViewerTest, ACallWhileOpenRaisesTheCount) {
     WriteLog(kLine1 + "\r\n" + kLine2 + "\r\n");
@@ -169,7 +280,7 @@ TEST_F(LogViewerTest, ACallWhileOpenRaisesTheCount) {
     AppendLogLine(kLine3);
     viewer_.RefreshViewer();
     EXPECT_EQ(Caption(), "Ringlova Loggfil. Antal loggningar: 3 st");
-    EXPECT_EQ(Shown().split('\n').last(), kShown3);
+    EXPECT_EQ(viewer_.Memo2Rows->Row(2), kShown3);
 }
 
 TEST_F(LogViewerTest, EveryRefreshReturnsToTheFirstLine) {
@@ -179,13 +290,35 @@ TEST_F(LogViewerTest, EveryRefreshReturnsToTheFirstLine) {
     viewer_.show();
     viewer_.RefreshViewer();
     QScrollBar* bar = viewer_.Memo2->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    viewer_.Memo2->moveCursor(QTextCursor::End);
+    viewer_.Memo2->setFocus();
+    QTest::keyClick(viewer_.Memo2, Qt::Key_End, Qt::ShiftModifier);
     ASSERT_GT(bar->value(), 0);
+    ASSERT_TRUE(viewer_.Memo2->selectionModel()->hasSelection());
 
     viewer_.RefreshViewer();  // the file has not changed
     EXPECT_EQ(bar->value(), 0);
-    EXPECT_EQ(viewer_.Memo2->textCursor().position(), 0);
+    EXPECT_EQ(viewer_.Memo2->currentIndex().row(), 0);
+    EXPECT_FALSE(viewer_.Memo2->selectionModel()->hasSelection());
+}
+
+// Rows are picked as in any list and copied one line each, in file order.
+TEST_F(LogViewerTest, PickedRowsAreCopied) {
+    WriteLog(kLine1 + "\r\n" + kLine2 + "\r\n" + kLine3 + "\r\n");
+    viewer_.show();
+    viewer_.RefreshViewer();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer_));
+    TLogListView& list = *viewer_.Memo2;
+    const int rowHeight = list.RowHeight();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, 2 * rowHeight + 2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(20, 2));
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), kShown1 + "\n" + kShown3 + "\n");
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, 2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(20, rowHeight + 2));
+    EXPECT_EQ(list.SelectedText(), kShown1 + "\n" + kShown2 + "\n");
+    QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list.SelectedText(), kShown1 + "\n" + kShown2 + "\n" + kShown3 + "\n");
 }
 
 TEST_F(LogViewerTest, ActivationRefreshes) {
@@ -200,7 +333,8 @@ TEST_F(LogViewerTest, AnsweringNoChangesNothing) {
     viewer_.RefreshViewer();
     MessageBoxSeam::SetNextAnswer(MsgAnswer::No);
     QTest::mouseClick(viewer_.tabort, Qt::LeftButton);
-    EXPECT_EQ(MessageBoxSeam::TakeQuestions(), QStringList({QStringLiteral("Är du säker på att du vill rensa loggfilen?")}));
+    EXPECT_EQ(MessageBoxSeam::TakeQuestions(),
+              QStringList({QStringLiteral("Är du säker på att du vill rensa loggfilen?")}));
     EXPECT_EQ(dir_.Read(kCallLogFile), kLine1 + "\r\n");
     EXPECT_EQ(Shown(), kShown1);
     EXPECT_TRUE(viewer_.tabort->isEnabled());
@@ -228,6 +362,7 @@ TEST_F(LogViewerTest, AnsweringYesEmptiesFileAndListAndKeepsTheCaptionTillTheNex
 TEST_F(LogViewerTest, AnUnreadableLogIsReportedAndTheListKept) {
     WriteLog(kLine1 + "\r\n");
     viewer_.RefreshViewer();
+    ASSERT_EQ(Shown(), kShown1);  // the rows as drawn
     std::filesystem::remove(kCallLogFile);
     std::filesystem::create_directory(kCallLogFile);
 

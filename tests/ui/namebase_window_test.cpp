@@ -2,11 +2,15 @@
 // on focus, delete, and the I/O errors of a file that disappears.
 #include "tests/ui/namebase_fixture.h"
 
+#include "tests/support/file_edits.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace ringlova::test {
 namespace {
@@ -195,6 +199,48 @@ TEST_F(NameBaseWindowTest, CloseButtonAndCloseBoxOnlyHideTheWindow) {
         EXPECT_EQ(Base(), before);
     }
 }
+
+// The list is read again only when the file changed since the last fill, so
+// every kind of change must be seen by the next activation, however soon.
+struct BaseChange {
+    const char* what;
+    std::function<void()> change;
+    QStringList rows;
+};
+void PrintTo(const BaseChange& c, std::ostream* os) { *os << c.what; }
+
+class NameBaseWindowChange : public NameBaseWindowTest, public ::testing::WithParamInterface<BaseChange> {};
+
+TEST_P(NameBaseWindowChange, IsListedAtTheNextActivation) {
+    WriteBase(Entry("0811", "Anna") + Entry("0822", "Bert"));
+    Open();
+    ASSERT_EQ(Rows(), (QStringList{"Anna", "Bert"}));
+    form3.FormActivate();  // unchanged: the same names put back
+    ASSERT_EQ(Rows(), (QStringList{"Anna", "Bert"}));
+
+    GetParam().change();
+    form3.ComboBox1->clear();  // as the handlers leave it before the window is active again
+    form3.FormActivate();
+    EXPECT_EQ(Rows(), GetParam().rows);
+    EXPECT_EQ(form3.Label3->text(), QString::number(GetParam().rows.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, NameBaseWindowChange,
+    ::testing::Values(
+        BaseChange{"entry_added", [] { AppendEntry("0833", "Cilla", false); }, {"Anna", "Bert", "Cilla"}},
+        BaseChange{"entry_removed", [] { RemoveByNumber("0811"); }, {"Bert"}},
+        BaseChange{"renamed_over",
+                   [] {
+                       std::ofstream("other.dat", std::ios::binary) << Entry("0844", "Doris");
+                       std::filesystem::rename("other.dat", kNameBaseFile);
+                   },
+                   {"Doris"}},
+        BaseChange{"same_size_in_place_time_kept",
+                   [] { test::OverwriteKeepingTheTime(kNameBaseFile, Entry("0811", "Anna") + Entry("0822", "Bodi")); },
+                   {"Anna", "Bodi"}},
+        BaseChange{"deleted", [] { std::filesystem::remove(kNameBaseFile); }, {}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace ringlova::test
