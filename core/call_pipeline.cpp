@@ -119,7 +119,8 @@ void CallPipeline::HandleCall(const std::string& number) {
     if (IsOn(ring_.ChangeTitle)) surroundings_.SetApplicationTitle(kTitlePrefix + number);
 
     // 8. Locality, 9. the call list.
-    const std::string line = ComposeLogLine(number, timeText, dateText, name, FindLocality(number));
+    const std::string locality = FindLocality(number);
+    const std::string line = ComposeLogLine(number, timeText, dateText, name, locality);
     surroundings_.AddCallLine(line);
 
     // 10. Sound. A failure is held back until the line is in the log.
@@ -136,6 +137,9 @@ void CallPipeline::HandleCall(const std::string& number) {
     // log that cannot be written matters more than a sound file that is missing
     // (which is reported again at the next call).
     AppendLogLine(line);
+
+    // 12. The network, once the line is in the log; it never waits or raises.
+    if (publisher_) publisher_->PublishCall({number, name, locality, now, reject, number == kProtectedNumber, line});
     if (announceError) std::rethrow_exception(announceError);
 }
 

@@ -21,6 +21,7 @@
 #include "core/call_surroundings.h"
 #include "core/caller_id_scanner.h"
 #include "core/clock.h"
+#include "core/network_call.h"
 #include "core/number_announcer.h"
 #include "settings/settings_files.h"
 
@@ -70,6 +71,10 @@ public:
     // The steps for one call with its cleaned number.
     void HandleCall(const std::string& number);
 
+    // Every call, once its line is in the log, goes to the publisher as well
+    // (borrowed; nullptr, the default, for none).
+    void SetPublisher(ICallPublisher* publisher) { publisher_ = publisher; }
+
 private:
     const MainSettings& main_;
     const RingSettings& ring_;
@@ -77,6 +82,7 @@ private:
     NumberAnnouncer& announcer_;
     IClock& clock_;
     DialledNumberFilter dialledNumbers_;
+    ICallPublisher* publisher_ = nullptr;
 };
 
 }  // namespace ringlova

@@ -8,6 +8,8 @@ packages=(
   g++ make cmake pkg-config qt6-base-dev libsndfile1-dev libpulse-dev libgtest-dev libbenchmark-dev
   # the installed program: its icon, Qt's Swedish texts, the Debian package and its checks
   librsvg2-bin qt6-translations-l10n qt6-qpa-plugins dpkg-dev desktop-file-utils lintian
+  # calls on the network: the MQTT client library, and a broker and its clients for the tests
+  libmosquitto-dev mosquitto mosquitto-clients openssl
   # fonts the windows are designed for (Courier New, Arial) and readable Qt menus
   fonts-liberation2 fonts-dejavu-core
   # tests: a sound server, a display, window managers, a notification area, window

@@ -85,6 +85,7 @@ NumberAnnouncer& TForm2::Announcer() { return *announcer_; }
 bool TForm2::Listening() const { return Stop->isEnabled(); }
 
 void TForm2::StartClick() {
+    if (displayOnly_) return;
     Modem->SetCommPort("COM" + Held().Main.PortDigit);
     // A start that did not open the port must not look like listening.
     if (!Modem->StartComm()) return;
@@ -154,6 +155,15 @@ void TForm2::SetListeningControls(bool listening) {
     Installningar2->setEnabled(!listening);
     Lighton->setVisible(listening);
     Lightoff->setVisible(!listening);
+}
+
+void TForm2::SetCallPublisher(ICallPublisher* publisher) { pipeline_->SetPublisher(publisher); }
+
+void TForm2::SetDisplayOnly(bool displayOnly) {
+    displayOnly_ = displayOnly;
+    Start->setEnabled(!displayOnly && !Listening());
+    Start1->setEnabled(!displayOnly && !Listening());
+    Lightoff->setEnabled(!displayOnly);
 }
 
 void TForm2::InitialiseraClick() { SendInitString(); }

@@ -31,6 +31,7 @@
 #include "core/clock.h"
 #include "core/init_reply_watch.h"
 #include "core/media_player.h"
+#include "core/network_call.h"
 
 #include <QMainWindow>
 
@@ -98,6 +99,14 @@ public:
 
     bool Listening() const;
 
+    // The network (made by the program entry from its settings file): every
+    // call goes to the publisher once it is logged (nullptr: none). A window
+    // that only shows calls from the network never opens the port: its start
+    // controls are off and StartClick does nothing.
+    void SetCallPublisher(ICallPublisher* publisher);
+    void SetDisplayOnly(bool displayOnly);
+    bool DisplayOnly() const { return displayOnly_; }
+
     // Handlers.
     void StartClick();
     void StopClick();
@@ -158,6 +167,7 @@ private:
     // then waits here, so each block is still handled whole, in order.
     std::deque<std::string> waitingBlocks_;
     bool handlingBlock_ = false;
+    bool displayOnly_ = false;
 };
 
 }  // namespace ringlova
