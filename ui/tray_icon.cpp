@@ -60,9 +60,10 @@ void TTrayIcon::CheckShell() {
     tray_->hide();
     added_ = false;
     shellAvailable_ = false;
-    for (const QPointer<QWidget>& window : hiddenWindows_)
+    hidden_ = false;  // first: showing them minimised below is no restore
+    const QList<QPointer<QWidget>> windows = std::exchange(hiddenWindows_, {});
+    for (const QPointer<QWidget>& window : windows)
         if (window) window->showMinimized();
-    hiddenWindows_.clear();
 }
 
 void TTrayIcon::SetActive(bool active) {
