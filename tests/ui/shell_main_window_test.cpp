@@ -350,6 +350,7 @@ private:
 };
 
 TEST_F(MainWindowTest, ABlockReceivedWhileACallIsHandledWaitsForIt) {
+    InstallErrorReporter();  // a failed call is reported as the program reports it
     Held().Ring.PlaySound = "1";
     for (bool firstFails : {false, true}) {
         SCOPED_TRACE(firstFails ? "the first call's sound fails" : "the first call is handled whole");
