@@ -12,7 +12,6 @@
 #include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
 #include "ui/dialog_start_controls.h"
-#include "common/error_report.h"
 #include "ui/error_handler.h"
 #include "ui/forms.h"
 #include "ui/lamp.h"
@@ -351,8 +350,8 @@ private:
 };
 
 TEST_F(MainWindowTest, ABlockReceivedWhileACallIsHandledWaitsForIt) {
+    InstallErrorReporter();  // a failed call is reported as the program reports it
     Held().Ring.PlaySound = "1";
-    InstallErrorReporter();  // a block's failed calls are reported, as in the program
     for (bool firstFails : {false, true}) {
         SCOPED_TRACE(firstFails ? "the first call's sound fails" : "the first call is handled whole");
         dir.Write("ringlova.log", "");
@@ -373,7 +372,6 @@ TEST_F(MainWindowTest, ABlockReceivedWhileACallIsHandledWaitsForIt) {
         EXPECT_TRUE(lines[1].startsWith("031123456"));
         EXPECT_LT(log.find("0812345678"), log.find("031123456")) << log;
     }
-    SetErrorReporter({});
 }
 
 TEST_F(MainWindowTest, AHangUpAfterStoppingSendsNothingAndTheTimerStillStops) {
