@@ -19,4 +19,9 @@ void ExitFromTrayMenu(TForm2& main);
 // The main window asked to close: saves the position and ends at once.
 void ExitOnClose(TForm2& main);
 
+// The end of the user's session (SIGTERM, SIGHUP at log-off or shut-down):
+// saves the position and ends at once, always. A position that cannot be saved
+// (a full disk) is reported on standard error, as nobody is left to read a box.
+void ExitOnSessionEnd(TForm2& main);
+
 }  // namespace ringlova

@@ -5,6 +5,7 @@
 // one of the exits ends it.
 #include "app/command_line.h"
 #include "app/desktop_start.h"
+#include "app/exits.h"
 #include "app/program.h"
 #include "app/session_end.h"
 #include "core/clock.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     ringlova::PulseMediaPlayer player;
     ringlova::Program program(clock, player);
     ringlova::TForm2& window = program.Main();
-    ringlova::SessionEnd sessionEnd([&window] { window.FormCloseQuery(); });
+    ringlova::SessionEnd sessionEnd([&window] { ringlova::ExitOnSessionEnd(window); });
     window.show();
     return QApplication::exec();
 }

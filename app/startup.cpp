@@ -4,31 +4,50 @@
 #include "namebase/name_base_file.h"
 #include "settings/settings_files.h"
 #include "ui/colour_schemes.h"
+#include "ui/error_handler.h"
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
 #include "ui/main_window.h"
 #include "ui/ttimer.h"
+
+#include <exception>
 
 namespace ringlova {
 
 void RunStartupSequence(TForm2& main) {
     main.Timer1->SetEnabled(false);
 
-    if (!CanReadMainSettings()) WriteMainDefaults(MainDefaults::Full);
+    if (MainSettingsMissing()) WriteMainDefaults(MainDefaults::Full);
     LoadMainSettings(Held().Main, 7);
 
     if (IsOn(Held().Main.MinimizeAtStart)) main.Minimera1Click();
-    if (IsOn(Held().Main.ActivateAtStart)) main.StartClick();
 
-    if (!CanReadRingSettings()) WriteRingDefaults(kReservedLine);
-    LoadRingSettings(Held().Ring);
+    // A port that cannot be opened must not cost the run its on-ring settings,
+    // colours and name base check: its error is shown once the rest is done.
+    std::exception_ptr portError;
+    if (IsOn(Held().Main.ActivateAtStart)) {
+        try {
+            main.StartClick();
+        } catch (...) {
+            portError = std::current_exception();
+        }
+    }
 
-    EnsureLog();
-    if (Forms().Form7) Forms().Form7->PrepareInBackground();  // a large log is indexed meanwhile
-    ApplySavedColours();
+    try {
+        if (RingSettingsMissing()) WriteRingDefaults(kReservedLine);
+        LoadRingSettings(Held().Ring);
 
-    EnsureNameBase();
-    MigrateSettingsLines();  // writes only when a line is exactly "0"
+        EnsureLog();
+        if (Forms().Form7) Forms().Form7->PrepareInBackground();  // a large log is indexed meanwhile
+        ApplySavedColours();
+
+        EnsureNameBase();
+        MigrateSettingsLines();  // writes only when a line is exactly "0"
+    } catch (...) {
+        if (portError) RunGuarded([&portError] { std::rethrow_exception(portError); });
+        throw;
+    }
+    if (portError) std::rethrow_exception(portError);
 }
 
 }  // namespace ringlova

@@ -4,8 +4,9 @@
 // settings files (created with their defaults when missing), minimise and listen
 // when so configured, the call log, the saved colours and the name base check.
 //
-// An error ends the sequence where it happens (a port that cannot be opened
-// leaves the later steps for the next start); the caller's RunGuarded shows it.
+// An error ends the sequence where it happens, and the caller's RunGuarded
+// shows it. A port that cannot be opened is the exception: the steps after it
+// still run (so the on-ring settings hold for the run), then its error shows.
 // Thread: the user-interface thread only.
 
 namespace ringlova {

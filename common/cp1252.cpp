@@ -65,4 +65,33 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string Utf8ToCp1252(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        char32_t ch = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool valid = length != 0 && i + length <= utf8.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            ch = (ch << 6) | (next & 0x3F);
+        }
+        // Overlong forms and surrogates are broken sequences too.
+        constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (valid && (ch < kShortest[length] || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF)) valid = false;
+        if (!valid) {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        const auto byte = UnicodeToCp1252(ch);
+        out.push_back(byte ? static_cast<char>(*byte) : '?');
+        i += length;
+    }
+    return out;
+}
+
 }  // namespace ringlova

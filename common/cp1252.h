@@ -25,4 +25,9 @@ std::optional<std::string> Utf16ToCp1252(std::u16string_view text);
 // UTF-8 text for a CP1252 text (for standard error and logs meant for people).
 std::string Cp1252ToUtf8(std::string_view bytes);
 
+// CP1252 text for a UTF-8 text that comes from outside (the system's messages).
+// A character the code page cannot hold, and every byte of a broken sequence,
+// becomes '?': the text always arrives, readable where it can be.
+std::string Utf8ToCp1252(std::string_view utf8);
+
 }  // namespace ringlova

@@ -14,7 +14,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// strerror text for an errno value (thread-safe).
+// strerror text for an errno value, in CP1252 whatever the locale (thread-safe).
 std::string ErrnoText(int err);
 
 // Throws IoError "<what> <path>: <reason for err>", e.g. ("kan inte skriva", "ringlova.log", EACCES).

@@ -17,29 +17,52 @@ namespace ringlova {
 inline constexpr char kEndOfFile = '\x1A';
 inline constexpr std::string_view kLineEnd = "\r\n";
 
-// The whole file, or nothing when it cannot be opened for reading (missing,
-// no permission). A file that opens but cannot be read (a directory, an I/O
-// fault) raises IoError.
+// Only a missing file counts as absent. A file that is there but cannot be
+// opened or read (no permission, a directory, an I/O fault) raises IoError
+// ("kan inte l\xE4sa namnbas.dat: Permission denied"), so that nothing ever takes
+// it for missing and creates it anew over the user's data.
+
+// The whole file, or nothing when it is missing.
 std::optional<std::string> TryReadFile(const std::string& path);
 
 // The whole file; raises IoError when it cannot be opened or read.
 std::string ReadFile(const std::string& path);
 
-// True when the file can be opened for reading.
-bool CanOpenForReading(const std::string& path);
+// True when there is no file of that name (a link to nothing included).
+bool FileMissing(const std::string& path);
 
-// Creates the file empty, or truncates an existing one.
+// Creates the file empty when it is missing. Never truncates: a file that
+// appeared since the caller looked keeps its bytes.
+void CreateMissingFile(const std::string& path);
+
+// Creates the file empty, or truncates an existing one (the user empties it).
 void CreateEmptyFile(const std::string& path);
 
-// Creates the file empty only when it cannot be opened for reading.
+// Creates the file empty when it is missing; raises IoError when it is there
+// but cannot be opened for reading.
 void EnsureFile(const std::string& path);
 
-// Appends the bytes at the end of the file, creating it when missing.
+// True when text appended after these bytes starts a line of its own: they are
+// empty or their last line is ended (CR, or CR LF; a lone LF is an ordinary
+// character).
+bool EndsWithLineEnd(std::string_view text);
+
+// Appends the bytes at the end of the file, creating it when missing. All or
+// nothing: when a write fails part-way (a full disk, a file-size limit) the file
+// is cut back to its old length before IoError is raised.
 void AppendToFile(const std::string& path, std::string_view bytes);
+
+// AppendToFile for whole lines: when the file's last line has no line end (a
+// write cut short by a crash, a hand edit), a CR LF goes first, so the new
+// lines never continue an old fragment.
+void AppendLines(const std::string& path, std::string_view lines);
 
 // Replaces the file's content as one step: the bytes go to tempPath in the same
 // directory, are flushed to disk, and the temp file is renamed over path. On any
 // failure path is left exactly as it was and IoError is raised (naming path).
+// When path is a symbolic link, the file it points to is replaced, in its own
+// directory and with the temp file's name there; the link stays. The new file
+// keeps the permissions of the one it replaces.
 void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& tempPath);
 
 // ReplaceFile with "<path>.tmp" as the temp file.

@@ -41,7 +41,7 @@ std::string ComposeLogLine(const std::string& number, const std::string& timeTex
 void AppendLogLine(const std::string& line) {
     std::string bytes = line;
     bytes += kLineEnd;
-    AppendToFile(kCallLogFile, bytes);
+    AppendLines(kCallLogFile, bytes);
 }
 
 void EnsureLog() { EnsureFile(kCallLogFile); }

@@ -24,16 +24,19 @@ std::string ComposeLogLine(const std::string& number, const std::string& timeTex
                            const std::string& locality);
 
 // Adds the line and CR LF at the end of the file, creating the file when missing.
+// All or nothing: a failed append (a full disk) leaves the file as it was, and
+// a line always starts on a line of its own, after a fragment left by a crash too.
 void AppendLogLine(const std::string& line);
 
-// Creates the file empty when it cannot be opened for reading; an existing file
-// is left as it is.
+// Creates the file empty when it is missing; an existing file is left as it is,
+// and one that cannot be read raises IoError (it is never emptied).
 void EnsureLog();
 
 // Empties the file (creates it anew with no content).
 void ClearLog();
 
-// The file's lines by the common text-file rules; a missing file has none.
+// The file's lines by the common text-file rules; a missing file has none, an
+// unreadable one raises IoError.
 std::vector<std::string> LoadLogLines();
 
 }  // namespace ringlova

@@ -10,6 +10,33 @@
 
 namespace ringlova {
 
+namespace {
+
+std::string JoinLines(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) {
+        if (!joined.empty()) joined += '\n';
+        joined += text;
+    }
+    return joined;
+}
+
+// The text of the exception being handled.
+std::string CurrentErrorText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Ok\xE4nt fel";  // Okänt fel: an exception without a text
+    }
+}
+
+}  // namespace
+
+BlockErrors::BlockErrors(std::vector<std::string> texts)
+    : std::runtime_error(JoinLines(texts)), texts_(std::move(texts)) {}
+
 int PopupCountdownOrZero(const std::string& popupSeconds) {
     const std::string text = popupSeconds + "000";
     long long value = 0;
@@ -29,12 +56,30 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     if (length == 0) return;
     CallerIdScanner scanner;
     scanner.BeginBlock(main_.SearchString);
+    // A failed call must not cost the calls after it: each is handled, and
+    // every failure is reported once the block is done.
+    std::vector<std::string> failures;
+    bool viewerFailed = false;
+    dialledNumbers_.BeginBlock(main_.SearchString, bytes, length);
     for (std::size_t k = 1; k <= length; ++k) {
-        if (scanner.Advance(bytes[k - 1])) {
-            HandleCall(CallerIdScanner::CleanNumber(CallerIdScanner::CaptureNumber(bytes, length, k)));
+        if (scanner.Advance(bytes[k - 1]) && dialledNumbers_.IsCall(bytes, k)) {
+            try {
+                HandleCall(CallerIdScanner::CleanNumber(CallerIdScanner::CaptureNumber(bytes, length, k)));
+            } catch (...) {
+                failures.push_back(CurrentErrorText());
+            }
         }
-        surroundings_.RefreshViewer();
+        // A viewer that cannot read the log fails alike at every byte: once a
+        // block is enough to say so.
+        if (viewerFailed) continue;
+        try {
+            surroundings_.RefreshViewer();
+        } catch (...) {
+            failures.push_back(CurrentErrorText());
+            viewerFailed = true;
+        }
     }
+    if (!failures.empty()) throw BlockErrors(std::move(failures));
 }
 
 void CallPipeline::HandleCall(const std::string& number) {

@@ -11,18 +11,23 @@
 // pipeline. Main (user-interface) thread only; never entered twice at once.
 //
 // Errors (IoError from a file, MediaError from a sound file) end the handling
-// of the block where they happen and go on up to the caller; what was already
-// done stays done. One exception to "where they happen": a failed announcement
-// still lets the call's line be appended to the log before its error goes on,
-// so that missing sound files never cost the log its calls.
+// of the call where they happen; what was already done stays done. One
+// exception to "where they happen": a failed announcement still lets the call's
+// line be appended to the log before its error goes on, so that missing sound
+// files never cost the log its calls. The rest of the block is still handled,
+// every later call in it included, and once the whole block is done the texts
+// of every failure go up to the caller together in one BlockErrors.
 
 #include "core/call_surroundings.h"
+#include "core/caller_id_scanner.h"
 #include "core/clock.h"
 #include "core/number_announcer.h"
 #include "settings/settings_files.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ringlova {
 
@@ -38,6 +43,18 @@ inline constexpr const char* kAnswerCommand = "ATA";
 // fitting an int gives 0 (the pop-up then stays until clicked); never raises.
 int PopupCountdownOrZero(const std::string& popupSeconds);
 
+// Raised by HandleBlock after the whole block, when one or more of its calls
+// (or a viewer refresh) failed: each failure's text, in the order they came;
+// what() gives them one to a line.
+class BlockErrors : public std::runtime_error {
+public:
+    explicit BlockErrors(std::vector<std::string> texts);
+    const std::vector<std::string>& Texts() const { return texts_; }
+
+private:
+    std::vector<std::string> texts_;
+};
+
 class CallPipeline {
 public:
     CallPipeline(const MainSettings& main, const RingSettings& ring, ICallSurroundings& surroundings,
@@ -45,6 +62,9 @@ public:
 
     // Scans the block (valid only during the call) and handles each call in it,
     // refreshing the log viewer after every byte. An empty block does nothing.
+    // The match on a dialled-number line that a block holds beside the caller's
+    // number is no call (DialledNumberFilter). Raises BlockErrors at the end
+    // when anything in it failed.
     void HandleBlock(const char* bytes, std::uint16_t length);
 
     // The steps for one call with its cleaned number.
@@ -56,6 +76,7 @@ private:
     ICallSurroundings& surroundings_;
     NumberAnnouncer& announcer_;
     IClock& clock_;
+    DialledNumberFilter dialledNumbers_;
 };
 
 }  // namespace ringlova

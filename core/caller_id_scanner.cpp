@@ -1,6 +1,17 @@
 #include "core/caller_id_scanner.h"
 
+#include <cstring>
+
 namespace ringlova {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The byte at a 0-based index of the block, or a blank past its end.
+char At(const char* block, std::size_t length, std::size_t index) { return index < length ? block[index] : ' '; }
+
+}  // namespace
 
 void CallerIdScanner::BeginBlock(const std::string& searchString) {
     pattern_ = searchString + ' ';
@@ -21,11 +32,18 @@ bool CallerIdScanner::Advance(char c) {
 }
 
 std::string CallerIdScanner::CaptureNumber(const char* block, std::size_t length, std::size_t k) {
-    std::string raw(kRawNumberLength, ' ');
-    for (std::size_t i = 0; i < kRawNumberLength; ++i) {
-        std::size_t index = k + i;  // 0-based index of the 1-based position k + 1 + i
-        if (index < length) raw[i] = block[index];
+    std::string raw;
+    std::size_t next = k;  // 0-based index of the 1-based position k + 1
+    if (At(block, length, next) == '+' && IsDigit(At(block, length, next + 1))) {
+        if (At(block, length, next + 1) == '4' && At(block, length, next + 2) == '6') {
+            raw = "0";
+            next += 3;
+        } else {
+            raw = "00";
+            next += 1;
+        }
     }
+    while (raw.size() < kRawNumberLength) raw += At(block, length, next++);
     return raw;
 }
 
@@ -33,12 +51,42 @@ std::string CallerIdScanner::CleanNumber(const std::string& raw) {
     std::string number = raw;
     number.resize(kRawNumberLength, ' ');
     for (char& c : number) {
-        if (c < '0' || c > '9') c = ' ';
+        if (!IsDigit(c)) c = ' ';
     }
     if (number[0] == ' ') return kProtectedNumber;
     if (number[10] == ' ') number.resize(10);
     if (number[9] == ' ') number.resize(9);
     return number;
+}
+
+void DialledNumberFilter::BeginBlock(const std::string& searchString, const char* block, std::size_t length) {
+    const std::size_t keep = std::strlen(kDialledNumberKey);
+    before_ = tail_;
+    tail_ += std::string(block + (length > keep ? length - keep : 0), block + length);
+    if (tail_.size() > keep) tail_.erase(0, tail_.size() - keep);
+
+    patternLength_ = searchString.size() + 1;
+    holdsCallerNumber_ = false;
+    CallerIdScanner scanner;
+    scanner.BeginBlock(searchString);
+    for (std::size_t k = 1; k <= length && !holdsCallerNumber_; ++k) {
+        if (scanner.Advance(block[k - 1]) && !OnDialledNumberLine(block, k)) holdsCallerNumber_ = true;
+    }
+}
+
+bool DialledNumberFilter::IsCall(const char* block, std::size_t k) const {
+    return !holdsCallerNumber_ || !OnDialledNumberLine(block, k);
+}
+
+bool DialledNumberFilter::OnDialledNumberLine(const char* block, std::size_t k) const {
+    // The match fills the 0-based positions k - patternLength_ to k - 1; the key
+    // ends right before them, in this block or in the end of the one before.
+    const std::size_t start = k - patternLength_;
+    const std::size_t keyLength = std::strlen(kDialledNumberKey);
+    const std::size_t inBlock = start < keyLength ? start : keyLength;
+    std::string before = before_ + std::string(block + start - inBlock, block + start);
+    if (before.size() < keyLength) return false;
+    return before.compare(before.size() - keyLength, keyLength, kDialledNumberKey) == 0;
 }
 
 }  // namespace ringlova

@@ -30,8 +30,13 @@ public:
     // not compared again with the pattern's first character.
     bool Advance(char c);
 
-    // The 12 characters after the one at the 1-based index k of the block; a
-    // position past the end of the block gives a blank.
+    // The 12 characters of the number after the one at the 1-based index k of
+    // the block; a position past the end of the block gives a blank. A number in
+    // international form is taken as the national network writes it, before the
+    // 12 are counted: "+46" becomes "0" and the "+" of any other country "00",
+    // so that +46812345678 and 0812345678 are the same number to everything
+    // after the scanner, whatever their length. A "+" that no digit follows
+    // stays, and so makes the call a protected one.
     static std::string CaptureNumber(const char* block, std::size_t length, std::size_t k);
 
     // Non-digits become blanks; a leading blank means a protected call; then the
@@ -43,6 +48,41 @@ public:
 private:
     std::string pattern_ = " ";
     std::size_t matched_ = 0;  // characters of the pattern matched so far
+};
+
+// What some modems write right before the pattern on the line that reports the
+// number the caller dialled, that is our own: "DDN_NMBR = 0812345678".
+inline constexpr const char* kDialledNumberKey = "DDN_";
+
+// Tells which of a block's matches are calls. The default pattern also matches
+// inside the dialled-number line, which such modems send beside the caller's
+// number for the same ring; counted as well, it would make every ring two
+// calls. A match right after "DDN_" is therefore a call only in a block that
+// holds no other match: the block of a modem that reports the dialled number
+// alone, which is then the only number there is.
+//
+// "DDN_" can end one block and its line go on in the next (a block is cut at
+// 2048 bytes whatever it holds), so the last bytes of every block are kept for
+// the next one; they only tell what kind of line a match is on. A pattern is
+// still found only within one block, and a block's calls depend on no other
+// block's. Lives as long as the pipeline; main thread only.
+class DialledNumberFilter {
+public:
+    // Looks the whole block over before its calls are handled: whether it holds
+    // a match that is not on a dialled-number line.
+    void BeginBlock(const std::string& searchString, const char* block, std::size_t length);
+
+    // Whether the match completed by the character at the 1-based index k of the
+    // block given to BeginBlock is a call.
+    bool IsCall(const char* block, std::size_t k) const;
+
+private:
+    bool OnDialledNumberLine(const char* block, std::size_t k) const;
+
+    std::size_t patternLength_ = 1;
+    bool holdsCallerNumber_ = false;
+    std::string before_;  // the last bytes of the block before this one
+    std::string tail_;    // the same of this block, kept for the next one
 };
 
 }  // namespace ringlova

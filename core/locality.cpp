@@ -28,7 +28,7 @@ std::string NameColumns(std::string_view line) {
 std::string FindLocality(const std::string& number) {
     auto table = TryReadFile(kAreaCodeFile);
     if (!table) {
-        CreateEmptyFile(kAreaCodeFile);
+        CreateMissingFile(kAreaCodeFile);
         return kUnknownLocality;
     }
 

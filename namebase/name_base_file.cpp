@@ -28,20 +28,12 @@ void WriteEntry(LineWriter& out, const std::string& number, const std::string& n
     out.Line(":" + number).Line(name).Line(settings);
 }
 
-// True when a writer may append at the end of the bytes without gluing its first
-// line to the last one: the text is empty or its last line is ended (by CR, or
-// CR LF; a lone LF is an ordinary character).
-bool EndsWithLineEnd(std::string_view text) {
-    if (text.empty()) return true;
-    if (text.back() == '\r') return true;
-    return text.size() >= 2 && text.substr(text.size() - 2) == kLineEnd;
-}
-
-// The file's whole content, or nothing when it cannot be opened (then it is
-// created empty, as every reading operation of the name base does).
+// The file's whole content; a missing file is created empty, as every reading
+// operation of the name base does. One that is there but cannot be read raises
+// the I/O error and is left alone.
 std::string ReadCreatingWhenMissing() {
     if (auto bytes = TryReadFile(kNameBaseFile)) return std::move(*bytes);
-    CreateEmptyFile(kNameBaseFile);
+    CreateMissingFile(kNameBaseFile);
     return {};
 }
 
@@ -161,8 +153,7 @@ void AppendEntry(const std::string& number, const std::string& name, bool ignore
         RewriteThroughTemp(bytes, KeepLine, entry.Bytes());
         return;
     }
-    std::string appended = EndsWithLineEnd(text) ? entry.Bytes() : std::string(kLineEnd) + entry.Bytes();
-    AppendToFile(kNameBaseFile, appended);
+    AppendLines(kNameBaseFile, entry.Bytes());
 }
 
 void RemoveByNumber(const std::string& number) {

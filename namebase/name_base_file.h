@@ -37,7 +37,9 @@ struct DuplicateScan {
     bool nameTaken = false;
 };
 
-// Creates the file empty (zero bytes) when it cannot be opened for reading.
+// Creates the file empty (zero bytes) when it is missing. Here and in every
+// operation below, a file that is there but cannot be read raises IoError and
+// is never emptied.
 void EnsureNameBase();
 
 // Every entry in file order (creates the file when missing).
@@ -53,7 +55,8 @@ NameLookup FindByName(const std::string& name);
 // Whether any line equals ":" + number, and whether any line equals the name.
 DuplicateScan ScanForDuplicates(const std::string& number, const std::string& name);
 
-// Appends ":" + number, the name and "0" + flag + "00000000~0".
+// Appends ":" + number, the name and "0" + flag + "00000000~0", on lines of
+// their own. All or nothing: a failed append leaves the file as it was.
 void AppendEntry(const std::string& number, const std::string& name, bool ignore);
 
 // Removes every entry with the number (its line and the two after it).

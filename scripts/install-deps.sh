@@ -10,9 +10,12 @@ packages=(
   librsvg2-bin qt6-translations-l10n qt6-qpa-plugins dpkg-dev desktop-file-utils lintian
   # fonts the windows are designed for (Courier New, Arial) and readable Qt menus
   fonts-liberation2 fonts-dejavu-core
-  # tests: a sound server, a display, window managers, a notification area, window
-  # inspection, a pseudo-terminal relay, sounds
-  pulseaudio pulseaudio-utils xvfb xauth openbox icewm trayer xdotool x11-utils imagemagick socat sox
+  # tests: a sound server, a display, a notification area, a pseudo-terminal relay, sounds
+  pulseaudio pulseaudio-utils xvfb xauth trayer xdotool imagemagick socat sox
+  # tests: window managers on the virtual display, and xprop and xwininfo to look at its windows
+  openbox icewm x11-utils
+  # tests: a Swedish locale made with localedef, and the system's Swedish error texts
+  locales libc-l10n
   # the shipped data: the area-code table and the spoken digits
   python3 python3-phonenumbers espeak-ng sox
 )

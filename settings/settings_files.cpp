@@ -57,8 +57,8 @@ std::string RingFile(const RingSettings& v, const std::string& reservedLine) {
 
 }  // namespace
 
-bool CanReadMainSettings() { return CanOpenForReading(kMainSettingsFile); }
-bool CanReadRingSettings() { return CanOpenForReading(kRingSettingsFile); }
+bool MainSettingsMissing() { return FileMissing(kMainSettingsFile); }
+bool RingSettingsMissing() { return FileMissing(kRingSettingsFile); }
 
 void WriteMainDefaults(MainDefaults variant) {
     const MainSettings defaults = MainDefaultValues();

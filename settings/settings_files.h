@@ -39,10 +39,11 @@ struct RingSettings {
 
 enum class MainDefaults { Full, Short };
 
-// Each caller first tries to open the file for reading and writes the defaults
-// only when that fails; then it loads what is there.
-bool CanReadMainSettings();
-bool CanReadRingSettings();
+// Each caller writes the defaults only when the file is missing; then it loads
+// what is there. A file that is there but cannot be read is never replaced by
+// the defaults: loading it raises the I/O error.
+bool MainSettingsMissing();
+bool RingSettingsMissing();
 
 // Full: the fifteen default lines. Short: lines 1 to 11 only (no colour codes).
 void WriteMainDefaults(MainDefaults variant);

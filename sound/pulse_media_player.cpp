@@ -1,5 +1,7 @@
 #include "sound/pulse_media_player.h"
 
+#include "common/system_text.h"
+
 #include <pulse/channelmap.h>
 #include <pulse/error.h>
 #include <pulse/sample.h>
@@ -113,7 +115,10 @@ void PulseMediaPlayer::Open() {
     CloseFile();
     SF_INFO info{};
     SNDFILE* file = sf_open(fileName_.c_str(), SFM_READ, &info);
-    if (!file) throw MediaError(std::string(kCannotOpen) + " " + fileName_ + ": " + sf_strerror(nullptr));
+    if (!file) {
+        // libsndfile words a system error with strerror, in the locale's characters.
+        throw MediaError(std::string(kCannotOpen) + " " + fileName_ + ": " + LocaleTextToCp1252(sf_strerror(nullptr)));
+    }
     file_ = file;
     openName_ = fileName_;
     format_ = Format{info.samplerate, info.channels};

@@ -4,9 +4,9 @@
 // It makes the terminal side of a pseudo-terminal pair available as a symlink in
 // the working directory (COM2 unless told otherwise), answers AT commands the
 // way a modem with echo off does, logs every command it receives with a time
-// stamp, and sends a caller-ID burst for every number it is given. It holds the
-// terminal side open itself, so the line survives the program closing and
-// reopening the port.
+// stamp, and sends a caller-ID burst for every number it is given, in any of
+// the forms real modems use (modemsim_forms.h). It holds the terminal side
+// open itself, so the line survives the program closing and reopening the port.
 
 #include "tools/modemsim_options.h"
 
@@ -86,7 +86,9 @@ private:
     void Received(const char* bytes, std::size_t n);
     void Command(const std::string& command);
     void Reply(const std::string& text) { WriteAll(master_, "\r\n" + text + "\r\n"); }
-    void StartCall(const std::string& number, Clock::time_point at);
+    // Queues the pieces of one call ("FORMS:NUMBER" or "NUMBER"), the first at
+    // the given time, the others one ring gap apart; a bad call is reported.
+    void StartCall(const std::string& text, Clock::time_point at);
     void Log(const std::string& command);
     void Tick();
     int Timeout() const;
@@ -172,7 +174,13 @@ void Modem::Command(const std::string& command) {
     }
 }
 
-void Modem::StartCall(const std::string& number, Clock::time_point at) {
+void Modem::StartCall(const std::string& text, Clock::time_point at) {
+    modemsim::Call call;
+    std::string error;
+    if (!modemsim::ParseCall(text, o_.form, call, error)) {
+        std::fprintf(stderr, "ringlova-modemsim: %s\n", error.c_str());
+        return;
+    }
     char date[8], time[8];
     std::time_t now = std::time(nullptr);
     tm local;
@@ -181,10 +189,10 @@ void Modem::StartCall(const std::string& number, Clock::time_point at) {
     std::strftime(time, sizeof time, "%H%M", &local);
     const std::string d = o_.date.empty() ? date : o_.date;
     const std::string t = o_.time.empty() ? time : o_.time;
-    const milliseconds gap(o_.ringGapMs);
-    parts_.push_back({at, "\r\nRING\r\n"});
-    parts_.push_back({at + gap, "\r\nDATE = " + d + "\r\nTIME = " + t + "\r\nNMBR = " + number + "\r\n"});
-    parts_.push_back({at + 2 * gap, "\r\nRING\r\n"});
+    for (const std::string& piece : modemsim::CallPieces(call, d, t, o_.dialled)) {
+        parts_.push_back({at, piece});
+        at += milliseconds(o_.ringGapMs);
+    }
 }
 
 void Modem::Tick() {
@@ -192,7 +200,7 @@ void Modem::Tick() {
     if (scriptStarted_ && !script_.empty() && now >= nextScripted_ && parts_.empty()) {
         StartCall(script_.front(), now);
         script_.pop_front();
-        nextScripted_ = now + 2 * milliseconds(o_.ringGapMs) + milliseconds(o_.delayMs);
+        nextScripted_ = (parts_.empty() ? now : parts_.back().at) + milliseconds(o_.delayMs);
     }
     // Parts are merged when they are due together, so a gap of 0 sends a call
     // in one write.

@@ -14,7 +14,7 @@ void Fail(const std::string& text) {
 namespace {
 
 const char* const kUsage =
-    "Usage: ringlova-modemsim [OPTION]... [NUMBER]...\n"
+    "Usage: ringlova-modemsim [OPTION]... [[FORMS:]NUMBER]...\n"
     "Plays a caller-ID voice modem on a pseudo-terminal.\n"
     "\n"
     "The line appears as a symlink in the working directory; the program opens it\n"
@@ -22,10 +22,12 @@ const char* const kUsage =
     "call that is ringing, ATH hangs up with OK; anything else gives ERROR. Every\n"
     "command received is logged as one line: a time stamp, a blank, the command.\n"
     "\n"
-    "Each NUMBER (and each line typed on standard input) becomes one call:\n"
-    "  RING, then DATE = MMDD, TIME = HHMM, NMBR = <number>, then RING again,\n"
-    "  each line ended by CR LF, with the blank lines real modems send.\n"
-    "  Use P for a withheld number and O for an unavailable one.\n"
+    "Each NUMBER (and each line typed on standard input) becomes one call, by\n"
+    "default RING, then DATE = MMDD, TIME = HHMM, NMBR = <number>, then RING again,\n"
+    "each line ended by CR LF, with the blank lines real modems send. The number\n"
+    "is sent as given: 0812345678, +46812345678, 08-123 45 67; P for a withheld\n"
+    "number and O for an unavailable one. A call written FORMS:NUMBER goes out in\n"
+    "those forms instead of the --form ones, for example ddn,noblanks:0812345678.\n"
     "Numbers on the command line are called one after another, starting after the\n"
     "first AT command (the program's initialisation); typed numbers at once.\n"
     "\n"
@@ -37,10 +39,20 @@ const char* const kUsage =
     "                    second RING (default 500; 0 sends a call in one piece)\n"
     "  --date MMDD       date to send (default: today)\n"
     "  --time HHMM       time to send (default: now)\n"
+    "  --form FORMS      the forms of every call that names none (default plain)\n"
+    "  --name TEXT       the caller's name on NAME lines (default NILSSON NILS)\n"
+    "  --dialled NUMBER  the number DDN_NMBR lines report (default 0812340000)\n"
     "  --immediate       start the command-line calls without waiting for an AT command\n"
     "  --help            show this text\n"
-    "\n"
-    "It runs until it gets SIGINT or SIGTERM, and then removes the symlink.\n";
+    "\n";
+
+const char* const kUsageEnd = "\nIt runs until it gets SIGINT or SIGTERM, and then removes the symlink.\n";
+
+void PrintUsage(std::FILE* to) {
+    std::fputs(kUsage, to);
+    std::fputs(kFormsHelp, to);
+    std::fputs(kUsageEnd, to);
+}
 
 bool ParseCount(const char* text, int& value) {
     char* end = nullptr;
@@ -58,17 +70,19 @@ bool IsDigits(const std::string& s, std::size_t n) {
 
 Options ParseOptions(int argc, char** argv) {
     Options o;
+    std::string forms = "plain";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "ringlova-modemsim: %s needs a value\n%s", a.c_str(), kUsage);
+                std::fprintf(stderr, "ringlova-modemsim: %s needs a value\n", a.c_str());
+                PrintUsage(stderr);
                 std::exit(2);
             }
             return argv[++i];
         };
         if (a == "--help") {
-            std::fputs(kUsage, stdout);
+            PrintUsage(stdout);
             std::exit(0);
         } else if (a == "--link") {
             o.link = value();
@@ -84,16 +98,30 @@ Options ParseOptions(int argc, char** argv) {
         } else if (a == "--time") {
             o.time = value();
             if (!IsDigits(o.time, 4)) Fail("--time needs HHMM");
+        } else if (a == "--form") {
+            forms = value();
+        } else if (a == "--name") {
+            o.form.nameText = value();
+        } else if (a == "--dialled") {
+            o.dialled = value();
+            if (o.dialled.empty()) Fail("--dialled needs a number");
         } else if (a == "--immediate") {
             o.immediate = true;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-            std::fprintf(stderr, "ringlova-modemsim: unknown option %s\n%s", a.c_str(), kUsage);
+            std::fprintf(stderr, "ringlova-modemsim: unknown option %s\n", a.c_str());
+            PrintUsage(stderr);
             std::exit(2);
         } else {
             o.numbers.push_back(a);
         }
     }
     if (o.link.empty() || o.link.find('/') != std::string::npos) Fail("--link needs a plain file name");
+    std::string error;
+    if (!ApplyForms(forms, o.form, error)) Fail("--form: " + error);
+    for (const std::string& number : o.numbers) {
+        Call call;
+        if (!ParseCall(number, o.form, call, error)) Fail(error);
+    }
     return o;
 }
 

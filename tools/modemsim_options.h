@@ -1,6 +1,8 @@
 #pragma once
 // The modem simulator's command line (see kUsage, shown by --help).
 
+#include "tools/modemsim_forms.h"
+
 #include <string>
 #include <vector>
 
@@ -14,7 +16,9 @@ struct Options {
     std::string date;
     std::string time;
     bool immediate = false;
-    std::vector<std::string> numbers;
+    CallForm form;                     // --form and --name: the form of every call without its own
+    std::string dialled = "0812340000";  // the number DDN_NMBR lines report
+    std::vector<std::string> numbers;  // each checked by ParseCall
 };
 
 // Parses the arguments; prints the usage and exits on --help (0) or on an

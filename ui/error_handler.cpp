@@ -40,7 +40,7 @@ void TActivationRefresh::Activated(const std::function<void()>& handler) {
 }
 
 void InstallErrorReporter() {
-    SetErrorReporter([](const std::string& text) { ShowErrorText(FromCp1252(text)); });
+    SetErrorReporter([](const std::string& text) { ShowErrorTextWithoutWaiting(FromCp1252(text)); });
 }
 
 }  // namespace ringlova

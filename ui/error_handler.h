@@ -29,7 +29,9 @@ private:
 };
 
 // Makes common's ReportError (errors of posted handlers and worker callbacks)
-// show its text in the same box. Called once by the program entry.
+// show its text in the same box, without waiting (ShowErrorTextWithoutWaiting):
+// such a handler must never run an event loop of its own. Called once by the
+// program entry.
 void InstallErrorReporter();
 
 }  // namespace ringlova

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "common/error_report.h"
 #include "core/call_pipeline.h"
 #include "core/number_announcer.h"
 #include "serial/comm32.h"
@@ -142,11 +143,16 @@ void TForm2::HandleWaitingBlocks() {
         while (!waitingBlocks_.empty()) {
             const std::string block = std::move(waitingBlocks_.front());
             waitingBlocks_.pop_front();
-            pipeline_->HandleBlock(block.data(), static_cast<std::uint16_t>(block.size()));
+            try {
+                pipeline_->HandleBlock(block.data(), static_cast<std::uint16_t>(block.size()));
+            } catch (const BlockErrors& errors) {
+                // Every failed call of the block is reported; the error box counts them.
+                for (const std::string& text : errors.Texts()) ReportError(text);
+            }
         }
     } catch (...) {
-        // The failed block ends here and its error goes to the caller's handler;
-        // the blocks behind it are handled from a fresh event.
+        // A block that failed otherwise ends here and its error goes to the
+        // caller's handler; the blocks behind it are handled from a fresh event.
         handlingBlock_ = false;
         if (!waitingBlocks_.empty())
             QTimer::singleShot(0, this, [this] { RunGuarded([this] { if (!handlingBlock_) HandleWaitingBlocks(); }); });

@@ -1,7 +1,10 @@
 #include "ui/message_box.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+
+#include <cstdio>
 
 namespace ringlova {
 
@@ -46,6 +49,45 @@ void ShowErrorText(const QString& text) {
     }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Ringlova"), text, QMessageBox::Ok);
     box.exec();
+}
+
+namespace {
+
+// The one box of errors that came without the user's doing, while it is open.
+struct PendingErrors {
+    QPointer<QMessageBox> box;
+    int more = 0;  // errors since it opened
+};
+
+PendingErrors& Pending() {
+    static PendingErrors pending;
+    return pending;
+}
+
+}  // namespace
+
+void ShowErrorTextWithoutWaiting(const QString& text) {
+    SeamState& seam = Seam();
+    if (seam.recording) {
+        seam.errors.append(text);
+        return;
+    }
+    PendingErrors& pending = Pending();
+    if (pending.box) {
+        ++pending.more;
+        pending.box->setInformativeText(
+            QStringLiteral("Ytterligare %1 fel sedan dess. Det senaste:\n%2").arg(QString::number(pending.more), text));
+        std::fprintf(stderr, "ringlova: %s\n", text.toUtf8().constData());
+        return;
+    }
+    // Shown, not run: a box with an event loop of its own would deliver the next
+    // block inside this one, and the next box inside that.
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Ringlova"), text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    pending.box = box;
+    pending.more = 0;
+    box->show();
 }
 
 namespace MessageBoxSeam {

@@ -20,6 +20,14 @@ MsgAnswer AskYesNo(const QString& text);
 // The standard error box: title "Ringlova", the critical icon, one OK button.
 void ShowErrorText(const QString& text);
 
+// The same box for an error that comes without the user's doing (a received
+// block, a worker's message), which must never wait for the user: calls go on
+// being handled while it is on the screen. It returns at once. At most one such
+// box is open: an error that comes while it is open is counted into it (with
+// the latest text) and written to standard error, so a stream of failing calls
+// can never pile up boxes.
+void ShowErrorTextWithoutWaiting(const QString& text);
+
 namespace MessageBoxSeam {
 
 // The answer to the next question asked while recording; after that question
@@ -27,7 +35,7 @@ namespace MessageBoxSeam {
 void SetNextAnswer(MsgAnswer answer);
 
 // Recording on: questions are answered from SetNextAnswer and recorded, errors
-// are recorded, and no box is shown. Switching recording on or off clears the
+// (of both kinds of error box) are recorded, and no box is shown. Switching recording on or off clears the
 // recorded texts and the scripted answer.
 void SetRecording(bool on);
 bool Recording();

@@ -108,7 +108,7 @@ void TForm9::SetTabOrder() {
 void TForm9::Vidringning1Click() {
     // The file is loaded before the start controls are taken away, so that a
     // file that cannot be read or created leaves them usable.
-    if (!CanReadRingSettings()) WriteRingDefaults(kDialogReservedLine);
+    if (RingSettingsMissing()) WriteRingDefaults(kDialogReservedLine);
     RingSettings& held = Held().Ring;
     LoadRingSettings(held);
     DisableStartControls();

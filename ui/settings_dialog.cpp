@@ -96,7 +96,7 @@ std::string TForm10::TickedPortDigit() const {
 void TForm10::Installningar2Click() {
     // The file is loaded before the start controls are taken away, so that a
     // file that cannot be read or created leaves them usable.
-    if (!CanReadMainSettings()) WriteMainDefaults(MainDefaults::Short);
+    if (MainSettingsMissing()) WriteMainDefaults(MainDefaults::Short);
     MainSettings& held = Held().Main;
     LoadMainSettings(held, 5);
     DisableStartControls();

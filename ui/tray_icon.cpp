@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include <utility>
@@ -18,14 +19,21 @@ std::optional<bool>& ShellOverride() {
     static std::optional<bool> available;
     return available;
 }
+
+bool ShellThereNow() { return ShellOverride().value_or(QSystemTrayIcon::isSystemTrayAvailable()); }
+
+constexpr int kShellWatchMs = 1000;
 }  // namespace
 
 void TTrayIcon::OverrideShellAvailable(std::optional<bool> available) { ShellOverride() = available; }
 
 TTrayIcon::TTrayIcon(QWidget* owner)
-    : QObject(owner), owner_(owner), tray_(new QSystemTrayIcon(this)) {
+    : QObject(owner), owner_(owner), tray_(new QSystemTrayIcon(this)), shellWatch_(new QTimer(this)) {
     icon_ = QApplication::windowIcon();
-    shellAvailable_ = ShellOverride().value_or(QSystemTrayIcon::isSystemTrayAvailable());
+    shellAvailable_ = ShellThereNow();
+    shellWatch_->setInterval(kShellWatchMs);
+    connect(shellWatch_, &QTimer::timeout, this, [this] { RunGuarded([this] { CheckShell(); }); });
+    shellWatch_->start();
     tip_ = (hint_.isEmpty() ? owner_->windowTitle() : hint_).left(kMaxTip);
     tray_->setIcon(icon_);
     tray_->setToolTip(tip_);
@@ -38,6 +46,24 @@ TTrayIcon::TTrayIcon(QWidget* owner)
 
 TTrayIcon::~TTrayIcon() {
     if (active_) Remove();
+}
+
+void TTrayIcon::CheckShell() {
+    const bool available = ShellThereNow();
+    if (available == shellAvailable_) return;
+    if (available) {
+        shellAvailable_ = true;
+        if (active_ && (separateIcon_ || minimized_)) Add();
+        return;
+    }
+    // The area went away with the windows hidden in it: back to the task bar.
+    tray_->hide();
+    added_ = false;
+    shellAvailable_ = false;
+    hidden_ = false;  // first: the main window shown minimised is no restore
+    const QList<QPointer<QWidget>> windows = std::exchange(hiddenWindows_, {});
+    for (const QPointer<QWidget>& window : windows)
+        if (window) window->showMinimized();
 }
 
 void TTrayIcon::SetActive(bool active) {

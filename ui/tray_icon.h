@@ -8,6 +8,10 @@
 // Where the desktop has no notification area ("shell not available") the
 // component never shows an icon and does not hide the windows on minimise: the
 // task-bar button must stay, or a minimised program could not be reached at all.
+// The area may come later (a panel started after the program, as autostart
+// does) or go away: the component looks every second, puts the icon in when
+// one appears, and minimising follows what is there at that moment. Windows
+// hidden in an area that goes away come back to the task bar, minimised.
 //
 // The owner is the application's main window: its minimise and restore are the
 // application's, and the component watches them through an event filter.
@@ -27,6 +31,7 @@
 #include <optional>
 
 class QMenu;
+class QTimer;
 
 namespace ringlova {
 
@@ -82,8 +87,12 @@ public:
     void LeftButtonDoubleClick();
     void RightButtonUp(QPoint screenPos);
 
-    // Tests: decides "shell available" for components created afterwards;
-    // std::nullopt restores the desktop's answer.
+    // Looks whether a notification area is there now and follows a change
+    // (run every second; tests call it directly).
+    void CheckShell();
+
+    // Tests: decides "shell available" for components created afterwards and
+    // at every CheckShell; std::nullopt restores the desktop's answer.
     static void OverrideShellAvailable(std::optional<bool> available);
 
 protected:
@@ -99,6 +108,7 @@ private:
 
     QWidget* owner_;
     QSystemTrayIcon* tray_;
+    QTimer* shellWatch_;
     QList<QPointer<QWidget>> hiddenWindows_;
     QIcon icon_;
     QString hint_;

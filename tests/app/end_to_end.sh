@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The whole program against the modem simulator: in a fresh working directory
-# with listening at start, four calls (a named number, an unknown one, a blocked
-# one and a withheld one) must give their 80-column lines in ringlova.log, and
-# the modem must receive the initialisation, then "ATA" for the blocked call and
-# "ATH" about two seconds after it.
+# with listening at start, calls in the forms real modems send (a named number,
+# one written without blanks, a blocked one in international form beside the
+# dialled number, a foreign one with no RING, a withheld one, one reported only
+# as the dialled number, one of eight digits) must give their 80-column lines
+# in ringlova.log, one per call and none for the form the program cannot read,
+# and the modem must receive the initialisation, then "ATA" for the blocked
+# call and "ATH" about two seconds after it.
 # Usage: end_to_end.sh <ringlova> <ringlova-modemsim>
 set -euo pipefail
 export LC_ALL=C  # columns are counted in bytes (CP1252)
@@ -34,9 +37,11 @@ crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "
 crlf "[OPTIONS2]" "Visa popupp:" "1" "2" "Spela ljud:" "0" $'PLATS F\xd6R UT\xd6KNING' \
   $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" > ringning.ini
 crlf ":0812345678" "Nils Nilsson" "0000000000~0" ":0701234567" $'S\xe4ljare' "0100000000~0" > namnbas.dat
-crlf "08   Stockholm" "070  Mobiltelefon" > ringlova.ort
+crlf "08   Stockholm" "070  Mobiltelefon" "00   Utlandet" > ringlova.ort
 
-"$modemsim" --log commands.log --delay-ms 1500 0812345678 031123456 0701234567 P > modemsim.out 2>&1 &
+calls=(0812345678 noblanks:031123456 ddn,name:+46701234567 noring,mesg:+4989123456 first:P
+  ddnonly:031123456 ddnfirst:08123456)
+"$modemsim" --log commands.log --delay-ms 1200 "${calls[@]}" > modemsim.out 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [[ -L COM2 ]] && break; sleep 0.05; done
 [[ -L COM2 ]] || fail "the simulator made no COM2"
@@ -47,21 +52,23 @@ pids+=($program_pid)
 
 lines() { [[ -f ringlova.log ]] && tr -cd '\n' < ringlova.log | wc -c || echo 0; }
 for _ in $(seq 600); do
-  (( $(lines) >= 4 )) && grep -q ' ATH$' commands.log 2>/dev/null && break
+  (( $(lines) >= 6 )) && grep -q ' ATH$' commands.log 2>/dev/null && break
   sleep 0.05
 done
 sleep 0.5  # anything that should not come would come now
 
 # The time and date columns change from run to run; everything else is exact.
 mapfile -t logged < <(tr -d '\r' < ringlova.log)
-(( ${#logged[@]} == 4 )) || fail "expected 4 lines in ringlova.log, got ${#logged[@]}"
 expected=(
   "0812345678   #####   ########   Nils Nilsson          Stockholm                 "
-  "031123456    #####   ########   **** Inget namn ****  "$'******* Ok\xe4nd ort ******* '
   "0701234567   #####   ########   "$'S\xe4ljare'"               Mobiltelefon              "
+  "004989123456 #####   ########   **** Inget namn ****  Utlandet                  "
   "**SKYDDAT**  #####   ########   ** SKYDDAT NUMMER **  "$'******* Ok\xe4nd ort ******* '
+  "031123456    #####   ########   **** Inget namn ****  "$'******* Ok\xe4nd ort ******* '
+  "08123456     #####   ########   **** Inget namn ****  Stockholm                 "
 )
-for i in 0 1 2 3; do
+(( ${#logged[@]} == ${#expected[@]} )) || fail "expected ${#expected[@]} lines in ringlova.log, got ${#logged[@]}"
+for i in "${!expected[@]}"; do
   line=${logged[$i]}
   (( ${#line} == 80 )) || fail "line $((i + 1)) is ${#line} characters, not 80"
   [[ ${line:13:5} =~ ^[0-9]{2}:[0-9]{2}$ ]] || fail "line $((i + 1)) has no time in columns 14-18"
@@ -85,4 +92,4 @@ status=0
 wait "$program_pid" || status=$?
 (( status == 0 )) || fail "the program ended with status $status on SIGTERM"
 [[ "$(cat ringlova.pos)" == $'[POSITION]\r\n104\r\n220\r' ]] || fail "ringlova.pos: $(cat -A ringlova.pos)"
-echo "end to end: 4 calls logged, modem commands ${commands[*]}, hang-up ${gap} s after the answer"
+echo "end to end: ${#logged[@]} calls logged, modem commands ${commands[*]}, hang-up ${gap} s after the answer"

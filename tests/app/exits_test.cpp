@@ -2,6 +2,7 @@
 // what a position that cannot be saved does to them.
 #include "app/program.h"
 
+#include "app/exits.h"
 #include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/temp_dir.h"
@@ -129,6 +130,24 @@ TEST_F(ExitsTest, APositionThatCannotBeSavedKeepsTheProgramRunningExceptFromTheT
     EXPECT_TRUE(errors[0].contains("ringlova.pos")) << errors[0].toStdString();
     RunExit(Exit::TrayMenu, Answer::None);
     EXPECT_EQ(ended, 1);
+}
+
+// The full disk itself is the real program's (tests/app/faults_end_to_end.sh).
+TEST_F(ExitsTest, TheEndOfTheSessionEndsTheProgramEvenWhenThePositionCannotBeSaved) {
+    dir.Write("ringlova.pos", kDesignPosition);
+    std::filesystem::create_directory("ringlova.pos.tmp");
+    testing::internal::CaptureStderr();
+    ExitOnSessionEnd(Main());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "ringlova: kan inte skapa ringlova.pos.tmp: Is a directory\n");
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(dir.Read("ringlova.pos"), kDesignPosition);
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty()) << "nobody is left to close a box";
+
+    std::filesystem::remove("ringlova.pos.tmp");
+    ExitOnSessionEnd(Main());
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(dir.Read("ringlova.pos"), kMovedPosition);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
 namespace ringlova {
@@ -178,16 +179,31 @@ TEST_F(StartupTest, MinimisedAndListeningLivesInTheNotificationArea) {
     EXPECT_TRUE(dir.Exists("ringning.ini"));
 }
 
-TEST_F(StartupTest, APortThatCannotOpenEndsTheSequenceThere) {
+TEST_F(StartupTest, APortThatCannotOpenStillLeavesTheRunItsSettingsAndFiles) {
     dir.Write("ringlova.ini", MainIni("1", "0"));
+    dir.Write("ringning.ini",
+              "[OPTIONS2]\r\nVisa popupp:\r\n0\r\n9\r\nSpela ljud:\r\n0\r\nPLATS F\xD6R UT\xD6KNING\r\n"
+              "\xC4ndra rubriken=\r\n0\r\nIgnorera skyddade nummer=\r\n1\r\n");
+    dir.Write("namnbas.dat", ":0812345678\r\nNils\r\n0\r\n");
     dir.Write("COM2", "an ordinary file");
     StartProgram();
     EXPECT_EQ(MessageBoxSeam::TakeErrors(), QStringList{"File handle is not a comm handle. "});
     EXPECT_FALSE(Main().Listening());
-    EXPECT_FALSE(dir.Exists("ringning.ini"));
-    EXPECT_FALSE(dir.Exists("ringlova.log"));
-    EXPECT_FALSE(dir.Exists("namnbas.dat"));
-    EXPECT_EQ(Held().Ring.ShowPopup, "");
+    EXPECT_EQ(Held().Ring.IgnoreProtected, "1");
+    EXPECT_EQ(Held().Ring.PopupSeconds, "9");
+    EXPECT_TRUE(dir.Exists("ringlova.log"));
+    EXPECT_TRUE(Main().b2->isChecked());
+    EXPECT_EQ(dir.Read("namnbas.dat"), ":0812345678\r\nNils\r\n0000000000~0\r\n");
+}
+
+TEST_F(StartupTest, WhenALaterStepFailsTooBothErrorsAreShownInOrder) {
+    dir.Write("ringlova.ini", MainIni("1", "0"));
+    dir.Write("COM2", "an ordinary file");
+    std::filesystem::create_directory("namnbas.dat");
+    StartProgram();
+    EXPECT_EQ(MessageBoxSeam::TakeErrors(),
+              QStringList({"File handle is not a comm handle. ", QStringLiteral("kan inte läsa namnbas.dat: Is a directory")}));
+    EXPECT_EQ(Held().Ring.PopupSeconds, "5");
 }
 
 TEST_F(StartupTest, ANameBaseWithOldSettingsLinesIsRewrittenOnce) {

@@ -30,5 +30,25 @@ TEST(Cp1252Test, Utf8ForPeople) {
     EXPECT_EQ(Cp1252ToUtf8("Ok\xE4nd \x80"), "Okänd €");
 }
 
+TEST(Cp1252Test, Utf8FromOutsideAlwaysArrivesReadable) {
+    const struct {
+        const char* what;
+        std::string utf8;
+        std::string cp1252;
+    } cases[] = {
+        {"swedish and the high row", "Enheten är full – Åtkomst nekas €", "Enheten \xE4r full \x96 \xC5tkomst nekas \x80"},
+        {"outside the code page", "Łódź → 中", "?\xF3" "d? ? ?"},
+        {"four-byte character", "a\U0001F600b", "a?b"},
+        {"cut-off sequence at the end", "full \xC3", "full ?"},
+        {"lone continuation byte", "a\x80z", "a?z"},
+        {"overlong slash", "a\xC0\xAFz", "a??z"},
+        {"surrogate in UTF-8", "a\xED\xA0\x80z", "a???z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252);
+    }
+}
+
 }  // namespace
 }  // namespace ringlova

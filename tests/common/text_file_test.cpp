@@ -1,8 +1,12 @@
 #include "common/io_error.h"
 #include "common/text_file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <ostream>
@@ -76,8 +80,24 @@ protected:
 
 TEST_F(FileOpsTest, MissingFileCannotBeReadButIsNoError) {
     EXPECT_FALSE(TryReadFile("missing.dat").has_value());
-    EXPECT_FALSE(CanOpenForReading("missing.dat"));
+    EXPECT_TRUE(FileMissing("missing.dat"));
     EXPECT_THROW(ReadFile("missing.dat"), IoError);
+}
+
+TEST_F(FileOpsTest, OnlyAMissingFileCountsAsAbsent) {
+    std::filesystem::create_symlink("nowhere.dat", dir_.path() / "dangling.dat");
+    EXPECT_TRUE(FileMissing("dangling.dat"));
+    EXPECT_FALSE(TryReadFile("dangling.dat").has_value());
+    std::filesystem::create_directory(dir_.path() / "folder.dat");
+    EXPECT_FALSE(FileMissing("folder.dat"));
+    EXPECT_THROW(CreateMissingFile("folder.dat"), IoError);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "folder.dat"));
+
+    dir_.Write("kept.dat", "data\r\n");
+    CreateMissingFile("kept.dat");  // never truncates
+    EXPECT_EQ(dir_.Read("kept.dat"), "data\r\n");
+    CreateMissingFile("new.dat");
+    EXPECT_TRUE(dir_.Exists("new.dat"));
 }
 
 TEST_F(FileOpsTest, EnsureFileCreatesEmptyAndKeepsExisting) {
@@ -121,6 +141,48 @@ TEST_F(FileOpsTest, FullDiskOnAppendIsReported) {
     }
 }
 
+// A write cut short at every possible byte, by a file-size limit: the file must
+// be exactly as before each time, and the next append whole.
+TEST_F(FileOpsTest, AFailedAppendIsCutBackToTheOldLengthAtEveryCutPoint) {
+    const std::string old = "first line\r\nsecond\r\n";
+    const std::string line = "a line that does not fit\r\n";
+    dir_.Write("x.log", old);
+    for (std::size_t fits = 0; fits < line.size(); ++fits) {
+        SCOPED_TRACE(fits);
+        {
+            test::ScopedFileSizeLimit full(old.size() + fits);
+            try {
+                AppendLines("x.log", line);
+                FAIL() << "the append must fail";
+            } catch (const IoError& e) {
+                EXPECT_EQ(std::string(e.what()), "kan inte skriva x.log: File too large");
+            }
+        }
+        ASSERT_EQ(dir_.Read("x.log"), old);
+    }
+    AppendLines("x.log", line);
+    EXPECT_EQ(dir_.Read("x.log"), old + line);
+}
+
+TEST_F(FileOpsTest, AppendLinesNeverContinuesAFragment) {
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"", "new\r\n"},
+        {"old\r\n", "old\r\nnew\r\n"},
+        {"old\r", "old\rnew\r\n"},          // a lone CR ends a line
+        {"frag", "frag\r\nnew\r\n"},        // what a crash mid-write leaves
+        {"old\n", "old\n\r\nnew\r\n"},    // a lone LF is no line end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        dir_.Write("x.log", c.before);
+        AppendLines("x.log", "new\r\n");
+        EXPECT_EQ(dir_.Read("x.log"), c.after);
+    }
+}
+
 TEST_F(FileOpsTest, ReplaceFileSwapsContentAndLeavesNoTemp) {
     dir_.Write("ringlova.ini", "old\r\n");
     ReplaceFile("ringlova.ini", "new\r\n");
@@ -142,6 +204,105 @@ TEST_F(FileOpsTest, FailedReplaceLeavesTheFileExactlyAsItWas) {
     std::filesystem::create_directory(dir_.path() / "Namnbas.tmp");
     EXPECT_THROW(ReplaceFile("namnbas.dat", "x\r\n", "Namnbas.tmp"), IoError);
     EXPECT_EQ(dir_.Read("namnbas.dat"), before);
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// A user who keeps the name base elsewhere, linked into the working directory.
+TEST_F(FileOpsTest, ReplaceThroughALinkReplacesItsTargetInPlaceAndKeepsTheMode) {
+    const std::filesystem::path data = dir_.path() / "data";
+    const struct {
+        const char* what;
+        std::filesystem::path link;    // what namnbas.dat points to
+        std::filesystem::path second;  // a second link on the way, if any
+    } cases[] = {
+        {"relative link", "data/names.dat", {}},
+        {"absolute link", data / "names.dat", {}},
+        {"link to a link", "data/via.dat", "names.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(data);
+        std::filesystem::remove(dir_.path() / "namnbas.dat");
+        std::filesystem::create_directory(data);
+        dir_.Write("data/names.dat", "old\r\n");
+        ::chmod((data / "names.dat").c_str(), 0600);
+        if (!c.second.empty()) std::filesystem::create_symlink(c.second, data / "via.dat");
+        std::filesystem::create_symlink(c.link, dir_.path() / "namnbas.dat");
+
+        ReplaceFile("namnbas.dat", "new\r\n", "Namnbas.tmp");
+
+        EXPECT_EQ(std::filesystem::read_symlink(dir_.path() / "namnbas.dat"), c.link);
+        EXPECT_EQ(dir_.Read("data/names.dat"), "new\r\n");
+        EXPECT_EQ(ModeOf(data / "names.dat"), 0600u);
+        EXPECT_FALSE(dir_.Exists("Namnbas.tmp"));
+        EXPECT_FALSE(dir_.Exists("data/Namnbas.tmp"));
+        if (!c.second.empty()) {
+            EXPECT_TRUE(std::filesystem::is_symlink(data / "via.dat"));
+        }
+    }
+}
+
+TEST_F(FileOpsTest, ReplaceKeepsTheModeOfAPlainFileAndFollowsALinkToNothing) {
+    dir_.Write("ringlova.ini", "old\r\n");
+    ::chmod("ringlova.ini", 0640);
+    ReplaceFile("ringlova.ini", "new\r\n");
+    EXPECT_EQ(ModeOf(dir_.path() / "ringlova.ini"), 0640u);
+
+    std::filesystem::create_directory(dir_.path() / "conf");
+    std::filesystem::create_symlink("conf/ringning.ini", dir_.path() / "ringning.ini");
+    ReplaceFile("ringning.ini", "made\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "ringning.ini"));
+    EXPECT_EQ(dir_.Read("conf/ringning.ini"), "made\r\n");
+
+    std::filesystem::create_symlink("loop.ini", dir_.path() / "loop.ini");
+    EXPECT_THROW(ReplaceFile("loop.ini", "x\r\n"), IoError);
+}
+
+// File permissions need a user they apply to: root reads everything. CTest runs
+// this suite again as another user (tests/support/as_other_user.sh).
+class UnreadableFileTest : public FileOpsTest {
+protected:
+    void SetUp() override {
+        if (::geteuid() == 0) GTEST_SKIP() << "root reads every file; run as another user";
+    }
+};
+
+TEST_F(UnreadableFileTest, IsReportedAndNeverTakenForMissing) {
+    dir_.Write("namnbas.dat", ":1\r\nAnna\r\n0000000000~0\r\n");
+    ::chmod("namnbas.dat", 0);
+    const struct {
+        const char* what;
+        void (*op)();
+    } ops[] = {
+        {"TryReadFile", [] { TryReadFile("namnbas.dat"); }},
+        {"ReadFile", [] { ReadFile("namnbas.dat"); }},
+        {"EnsureFile", [] { EnsureFile("namnbas.dat"); }},
+    };
+    for (const auto& o : ops) {
+        SCOPED_TRACE(o.what);
+        try {
+            o.op();
+            FAIL() << "an unreadable file must fail";
+        } catch (const IoError& e) {
+            EXPECT_EQ(std::string(e.what()), "kan inte l\xE4sa namnbas.dat: Permission denied");
+        }
+    }
+    EXPECT_FALSE(FileMissing("namnbas.dat"));
+    ::chmod("namnbas.dat", 0600);
+    EXPECT_EQ(dir_.Read("namnbas.dat"), ":1\r\nAnna\r\n0000000000~0\r\n");
+}
+
+TEST_F(UnreadableFileTest, AWriteOnlyFileIsStillAppendedTo) {
+    dir_.Write("ringlova.log", "old\r\n");
+    ::chmod("ringlova.log", 0200);
+    AppendLines("ringlova.log", "new\r\n");
+    ::chmod("ringlova.log", 0600);
+    EXPECT_EQ(dir_.Read("ringlova.log"), "old\r\nnew\r\n");
 }
 
 }  // namespace

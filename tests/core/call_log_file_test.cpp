@@ -80,10 +80,13 @@ TEST_F(CallLogFileTest, AppendCreatesTheFileThenAddsLines) {
     EXPECT_EQ(LoadLogLines(), (std::vector<std::string>{first, second}));
 }
 
-TEST_F(CallLogFileTest, AppendKeepsWhatOtherProgramsWrote) {
+TEST_F(CallLogFileTest, AppendKeepsWhatOtherProgramsWroteAndStartsALineOfItsOwn) {
     dir.Write(kCallLogFile, "no line end");
     AppendLogLine("next");
-    EXPECT_EQ(dir.Read(kCallLogFile), "no line endnext\r\n");
+    EXPECT_EQ(dir.Read(kCallLogFile), "no line end\r\nnext\r\n");
+    dir.Write(kCallLogFile, "lone cr\r");
+    AppendLogLine("next");
+    EXPECT_EQ(dir.Read(kCallLogFile), "lone cr\rnext\r\n");
 }
 
 TEST_F(CallLogFileTest, EnsureCreatesAMissingFileAndKeepsAnExistingOne) {

@@ -16,82 +16,89 @@ using test::kIgnored;
 using test::Journal;
 using test::PipelineTest;
 
-// Two calls and more bytes after them: an error in the first call must leave
-// the second unhandled and the remaining bytes unscanned.
+// Two calls in one block: a failure in the first must not cost the second.
 const std::string kTwoCalls = "NMBR = 0312345678\r\nNMBR = 0812345678\r\n";
-constexpr std::size_t kFirstCallByte = 7;
 
-TEST_F(PipelineTest, AMissingSoundFileStillLeavesTheCallInTheLog) {
+TEST_F(PipelineTest, AMissingSoundFileStillLeavesEveryCallOfTheBlockInTheLog) {
     player.missing = {"3.wav"};
     dir.Write(kNameBaseFile, Entry("0312345678", "Nils", kIgnored));
-    EXPECT_THROW(Block(kTwoCalls), MediaError);
+    const std::string missing = "kan inte \xF6ppna 3.wav: No such file";
+    EXPECT_EQ(Failures(kTwoCalls), (Journal{missing, missing})) << "each failure is reported";
 
     const Journal lines = Only("line ");
-    ASSERT_EQ(lines.size(), 1u) << "the second call is not handled";
-    EXPECT_EQ(LoadLogLines(), (Journal{lines[0].substr(5)}));
-    EXPECT_EQ(Only("play "), (Journal{"play 0.wav"}));
-    EXPECT_EQ(Only("modem"), (Journal{"modem ATA"})) << "what was done stays done";
-    EXPECT_EQ(Only("refresh").size(), kFirstCallByte - 1) << "the rest of the block is not scanned";
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(LoadLogLines(), (Journal{lines[0].substr(5), lines[1].substr(5)}));
+    EXPECT_EQ(Only("play "), (Journal{"play 0.wav", "play 0.wav", "play 8.wav", "play 1.wav", "play 2.wav"}));
+    EXPECT_EQ(Only("modem"), (Journal{"modem ATA"}));
+    EXPECT_EQ(Only("refresh").size(), kTwoCalls.size()) << "every byte is still examined";
 }
 
 TEST_F(PipelineTest, AnUnopenableProtectedSoundStillLeavesTheCallInTheLog) {
     player.missing = {"skyddat.wav"};
-    EXPECT_THROW(Block("NMBR = P\r\n"), MediaError);
+    EXPECT_EQ(Failures("NMBR = P\r\n").size(), 1u);
     EXPECT_EQ(LoadLogLines().size(), 1u);
 }
 
 TEST_F(PipelineTest, AnEightDigitNumberIsSpokenAndLoggedWithoutAnError) {
     player.missing = {" .wav"};
-    Block("NMBR = 08123456\r\n");
+    EXPECT_TRUE(Failures("NMBR = 08123456\r\n").empty());
     EXPECT_EQ(Only("play ").size(), 8u);
     EXPECT_EQ(LoadLogLines().at(0).substr(0, 13), "08123456     ");
 }
 
-TEST_F(PipelineTest, TheNextBlockAfterAnErrorIsHandledNormally) {
+TEST_F(PipelineTest, TheNextBlockAfterAFailedOneIsHandledNormally) {
     player.missing = {"3.wav"};
-    EXPECT_THROW(Block(kTwoCalls), MediaError);
+    EXPECT_EQ(Failures(kTwoCalls).size(), 2u);
     player.missing.clear();
     journal.clear();
-    Block(kTwoCalls);
+    EXPECT_TRUE(Failures(kTwoCalls).empty());
     EXPECT_EQ(Only("line ").size(), 2u);
     EXPECT_EQ(Only("refresh").size(), kTwoCalls.size());
-    EXPECT_EQ(LoadLogLines().size(), 3u);
+    EXPECT_EQ(LoadLogLines().size(), 4u);
 }
 
-TEST_F(PipelineTest, ALogThatCannotBeWrittenEndsTheBlockWithTheLineOnlyInTheCallList) {
+TEST_F(PipelineTest, ALogThatCannotBeWrittenFailsEachCallWithItsLineOnlyInTheCallList) {
     std::filesystem::create_directory(kCallLogFile);
-    try {
-        Block(kTwoCalls);
-        FAIL() << "no error";
-    } catch (const IoError& e) {
-        EXPECT_NE(std::string(e.what()).find(kCallLogFile), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(Only("line ").size(), 1u);
-    EXPECT_EQ(Only("play ").size(), 10u);
-    EXPECT_EQ(Only("refresh").size(), kFirstCallByte - 1);
+    const Journal failures = Failures(kTwoCalls);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0], "kan inte skriva ringlova.log: Is a directory");
+    EXPECT_EQ(Only("line ").size(), 2u);
+    EXPECT_EQ(Only("play ").size(), 20u);
 }
 
 TEST_F(PipelineTest, WhenSoundAndLogBothFailTheLogErrorIsTheOneReported) {
     player.missing = {"0.wav"};
     std::filesystem::create_symlink("/dev/full", kCallLogFile);
-    EXPECT_THROW(Block(kTwoCalls), IoError);
-    EXPECT_EQ(Only("line ").size(), 1u);
+    const Journal failures = Failures(kTwoCalls);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0], "kan inte skriva ringlova.log: No space left on device");
+    EXPECT_EQ(Only("line ").size(), 2u);
 }
 
-TEST_F(PipelineTest, AnUnreadableNameBaseEndsTheBlockBeforeAnythingOfTheCall) {
+TEST_F(PipelineTest, AnUnreadableNameBaseFailsEachCallBeforeAnythingOfIt) {
     std::filesystem::create_directory(kNameBaseFile);
-    EXPECT_THROW(Block(kTwoCalls), IoError);
-    EXPECT_EQ(journal, Journal(kFirstCallByte - 1, "refresh"));
+    EXPECT_EQ(Failures(kTwoCalls),
+              (Journal{"kan inte l\xE4sa namnbas.dat: Is a directory", "kan inte l\xE4sa namnbas.dat: Is a directory"}));
+    EXPECT_EQ(journal, Journal(kTwoCalls.size(), "refresh"));
     EXPECT_FALSE(dir.Exists(kCallLogFile));
+    EXPECT_TRUE(std::filesystem::is_directory(kNameBaseFile));
 }
 
-TEST_F(PipelineTest, AnUnreadableAreaCodeTableEndsTheBlockAfterTheTitle) {
+TEST_F(PipelineTest, AnUnreadableAreaCodeTableEndsEachCallAfterItsTitle) {
     std::filesystem::remove(kAreaCodeFile);
     std::filesystem::create_directory(kAreaCodeFile);
     dir.Write(kNameBaseFile, Entry("0312345678", "Nils", kIgnored));
-    EXPECT_THROW(Block(kTwoCalls), IoError);
-    EXPECT_EQ(Steps(), (Journal{"modem ATA", "timer", "popup 0312345678|Nils|5000", "title Senaste: 0312345678"}));
+    EXPECT_EQ(Failures(kTwoCalls).size(), 2u);
+    EXPECT_EQ(Steps(), (Journal{"modem ATA", "timer", "popup 0312345678|Nils|5000", "title Senaste: 0312345678",
+                                "popup 0812345678|**** Inget namn ****|5000", "title Senaste: 0812345678"}));
     EXPECT_FALSE(dir.Exists(kCallLogFile));
+}
+
+TEST_F(PipelineTest, AViewerThatCannotRefreshIsReportedOnceAndTheCallsGoOn) {
+    surroundings.failRefresh = true;
+    EXPECT_EQ(Failures(kTwoCalls), (Journal{"kan inte l\xE4sa ringlova.log: Permission denied"}));
+    EXPECT_EQ(Only("line ").size(), 2u);
+    EXPECT_EQ(LoadLogLines().size(), 2u);
 }
 
 }  // namespace

@@ -66,6 +66,18 @@ const ScanCase kScanCases[] = {
      {"0812345678"}},
     {"other search string", "DATE = 0321\r\nNAME = X\r\nNUM: 0701234567\r\n", "NUM:", {"0701234567"}},
     {"high bytes in the search string", "\xC5\xC4\xD6 0812345678", "\xC5\xC4\xD6", {"0812345678"}},
+    // International form: rewritten before the 12 characters are counted, so the
+    // national rules of length apply to it unchanged.
+    {"+46 as the national 0", "NMBR = +46812345678\r\n", "NMBR =", {"0812345678"}},
+    {"+46 and eight national digits", "NMBR = +468123456\r\n", "NMBR =", {"08123456 "}},
+    {"+46 and twelve national digits", "NMBR = +4681234567890", "NMBR =", {"081234567890"}},
+    {"+46 and the block ends", "NMBR = +46", "NMBR =", {"0        "}},
+    {"another country's + as 00", "NMBR = +4989123456\r\n", "NMBR =", {"004989123456"}},
+    {"a long foreign number keeps 12", "NMBR = +4915112345678\r\n", "NMBR =", {"004915112345"}},
+    {"0046 is left as sent", "NMBR = 004681234567\r\n", "NMBR =", {"004681234567"}},
+    {"+ and no digit is protected", "NMBR = +\r\n", "NMBR =", {kProtectedNumber}},
+    {"+ and a blank is protected", "NMBR = + 46812345678\r\n", "NMBR =", {kProtectedNumber}},
+    {"+ inside a number is a separator", "NMBR = 08+46123\r\n", "NMBR =", {"08 46123 "}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ScannerTable, ::testing::ValuesIn(kScanCases));

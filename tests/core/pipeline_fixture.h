@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,12 @@ public:
     }
     void SetApplicationTitle(const std::string& title) override { journal_.push_back("title " + title); }
     void AddCallLine(const std::string& line) override { journal_.push_back("line " + line); }
-    void RefreshViewer() override { journal_.push_back("refresh"); }
+    void RefreshViewer() override {
+        journal_.push_back("refresh");
+        if (failRefresh) throw std::runtime_error("kan inte l\xE4sa ringlova.log: Permission denied");
+    }
+
+    bool failRefresh = false;  // a viewer whose log cannot be read
 
 private:
     Journal& journal_;
@@ -53,6 +59,16 @@ protected:
 
     void Block(const std::string& bytes) {
         pipeline.HandleBlock(bytes.data(), static_cast<std::uint16_t>(bytes.size()));
+    }
+
+    // The texts of the failures the block reports at its end; none when it succeeds.
+    Journal Failures(const std::string& bytes) {
+        try {
+            Block(bytes);
+        } catch (const BlockErrors& e) {
+            return e.Texts();
+        }
+        return {};
     }
 
     // The journal without the viewer refreshes.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -43,8 +46,8 @@ protected:
 };
 
 TEST_F(SettingsFilesTest, DefaultFilesAreByteExact) {
-    EXPECT_FALSE(CanReadMainSettings());
-    EXPECT_FALSE(CanReadRingSettings());
+    EXPECT_TRUE(MainSettingsMissing());
+    EXPECT_TRUE(RingSettingsMissing());
 
     WriteMainDefaults(MainDefaults::Full);
     EXPECT_EQ(dir.Read(kMainSettingsFile), kFullMainFile);
@@ -56,8 +59,8 @@ TEST_F(SettingsFilesTest, DefaultFilesAreByteExact) {
     WriteRingDefaults("standard.wav");
     EXPECT_EQ(dir.Read(kRingSettingsFile), RingFileWith("standard.wav"));
 
-    EXPECT_TRUE(CanReadMainSettings());
-    EXPECT_TRUE(CanReadRingSettings());
+    EXPECT_FALSE(MainSettingsMissing());
+    EXPECT_FALSE(RingSettingsMissing());
     EXPECT_FALSE(dir.Exists("ringlova.ini.tmp"));
     EXPECT_FALSE(dir.Exists("ringning.ini.tmp"));
 }
@@ -179,7 +182,7 @@ TEST_F(SettingsFilesTest, SavesWriteTheGivenValuesOnTheirLines) {
 
 TEST_F(SettingsFilesTest, AnEmptyFileIsReadableAndEveryFlagIsOff) {
     dir.Write(kRingSettingsFile, "");
-    ASSERT_TRUE(CanReadRingSettings());
+    ASSERT_FALSE(RingSettingsMissing());
     RingSettings ring{"1", "5", "1", "x", "1", "1"};
     LoadRingSettings(ring);
     EXPECT_FALSE(IsOn(ring.ShowPopup) || IsOn(ring.PlaySound) || IsOn(ring.ChangeTitle) ||
@@ -200,6 +203,66 @@ TEST_F(SettingsFilesTest, LoadingAFileThatCannotBeReadRaisesIoError) {
     }
     RingSettings ring;
     EXPECT_THROW(LoadRingSettings(ring), IoError);  // missing
+}
+
+// Settings kept elsewhere (a dotfiles folder) and linked into the working
+// directory: every save goes to the linked file, which stays private.
+TEST_F(SettingsFilesTest, SavesThroughALinkChangeTheLinkedFileAndKeepItsMode) {
+    std::filesystem::create_directory("dotfiles");
+    for (const char* file : {kMainSettingsFile, kRingSettingsFile}) {
+        dir.Write(std::string("dotfiles/") + file, "old\r\n");
+        std::filesystem::permissions(std::string("dotfiles/") + file, std::filesystem::perms::owner_read |
+                                                                         std::filesystem::perms::owner_write);
+        std::filesystem::create_symlink(std::string("dotfiles/") + file, file);
+    }
+    SaveMainSettings(Main("3", "ATZ", "NMBR =", "1", "0", "b4", "t2"));
+    SaveRingSettings(RingSettings{"1", "7", "0", "", "1", "1"});
+
+    MainSettings main;
+    LoadMainSettings(main, 7);
+    ExpectEqual(main, Main("3", "ATZ", "NMBR =", "1", "0", "b4", "t2"));
+    for (const char* file : {kMainSettingsFile, kRingSettingsFile}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(std::filesystem::is_symlink(file));
+        EXPECT_NE(dir.Read(std::string("dotfiles/") + file), "old\r\n");
+        EXPECT_EQ(std::filesystem::status(std::string("dotfiles/") + file).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    RingSettings ring;
+    LoadRingSettings(ring);
+    EXPECT_EQ(ring.PopupSeconds, "7");
+    EXPECT_EQ(ring.IgnoreProtected, "1");
+}
+
+// File permissions need a user they apply to: root reads everything. CTest runs
+// this suite again as another user (tests/support/as_other_user.sh).
+class UnreadableSettingsTest : public SettingsFilesTest {
+protected:
+    void SetUp() override {
+        if (::geteuid() == 0) GTEST_SKIP() << "root reads every file; run as another user";
+    }
+};
+
+TEST_F(UnreadableSettingsTest, AreNeverTakenForMissingNorReplacedByDefaults) {
+    dir.Write(kMainSettingsFile, kFullMainFile);
+    dir.Write(kRingSettingsFile, RingFileWith("standard.wav"));
+    ::chmod(kMainSettingsFile, 0200);
+    ::chmod(kRingSettingsFile, 0200);
+    EXPECT_FALSE(MainSettingsMissing());
+    EXPECT_FALSE(RingSettingsMissing());
+    MainSettings main;
+    try {
+        LoadMainSettings(main, 7);
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_EQ(std::string(e.what()), "kan inte l\xE4sa ringlova.ini: Permission denied");
+    }
+    RingSettings ring;
+    EXPECT_THROW(LoadRingSettings(ring), IoError);
+    ::chmod(kMainSettingsFile, 0600);
+    ::chmod(kRingSettingsFile, 0600);
+    EXPECT_EQ(dir.Read(kMainSettingsFile), kFullMainFile);
+    EXPECT_EQ(dir.Read(kRingSettingsFile), RingFileWith("standard.wav"));
 }
 
 struct FailureCase {

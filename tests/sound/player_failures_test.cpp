@@ -12,6 +12,7 @@
 
 #include "sound/pulse_media_player.h"
 #include "tests/sound/sound_rig.h"
+#include "tests/support/swedish_locale.h"
 #include "tests/support/temp_dir.h"
 
 namespace ringlova {
@@ -54,6 +55,23 @@ TEST_P(OpenFailureTest, RaisesWithTheFileAndTheReasonAndLeavesNothingOpen) {
     // The file opened before is closed, not played instead.
     player.SetWait();
     EXPECT_EQ(player.Play(), PulseMediaPlayer::kNothingOpen);
+}
+
+// libsndfile words a system error with strerror: in Swedish, in UTF-8
+// (ENAMETOOLONG: "För långt filnamn").
+TEST(OpenFailureInSwedish, GivesTheReasonInTheProgramsCharacters) {
+    test::TempWorkDir dir;
+    test::SwedishLocales locales({"UTF-8"});
+    ASSERT_TRUE(locales.Use("UTF-8"));
+    PulseMediaPlayer player;
+    player.SetFileName(std::string(300, 'a') + ".wav");
+    try {
+        player.Open();
+        FAIL() << "a file name too long opened";
+    } catch (const MediaError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("F\xF6r l\xE5ngt filnamn"));
+    }
+    test::SwedishLocales::Leave();
 }
 
 // A WAV file cut short inside its header.

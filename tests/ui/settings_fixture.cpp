@@ -73,9 +73,9 @@ void SettingsUiTest::TearDown() {
 }
 
 void SettingsUiTest::LoadBothFiles() {
-    if (!CanReadMainSettings()) WriteMainDefaults(MainDefaults::Full);
+    if (MainSettingsMissing()) WriteMainDefaults(MainDefaults::Full);
     LoadMainSettings(Held().Main, 7);
-    if (!CanReadRingSettings()) WriteRingDefaults(kReservedLine);
+    if (RingSettingsMissing()) WriteRingDefaults(kReservedLine);
     LoadRingSettings(Held().Ring);
 }
 
