@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/exits.h"
+#include "app/network.h"
 #include "app/position_file.h"
 #include "app/startup.h"
 #include "ui/about_window.h"
@@ -51,10 +52,13 @@ Program::Program(IClock& clock, IMediaPlayer& player) {
     forms.Form13 = form13_.get();
     form14_ = std::make_unique<TForm14>();
     forms.Form14 = form14_.get();
+    network_ = std::make_unique<ProgramNetwork>(main);
+    RunGuarded([this] { network_->Start(); });
     main.Timer1->SetEnabled(true);
 }
 
 Program::~Program() {
+    network_.reset();
     Forms() = {};
     form14_.reset();
     form13_.reset();

@@ -6,7 +6,8 @@
 // plugs in the start-up sequence and the three exits.
 //
 // The clock and the media player are made by the program entry (or a test) and
-// handed to the main window; both must outlive the Program.
+// handed to the main window; both must outlive the Program. After the windows
+// come the calls on the network (app/network.h), from ringlova-mqtt.ini.
 //
 // Lifetime: one Program for the run (or for a test); it registers the windows
 // in Forms() and clears Forms() when it is destroyed, windows last-made first.
@@ -29,6 +30,7 @@ class TForm10;
 class TForm11;
 class TForm13;
 class TForm14;
+class ProgramNetwork;
 
 class Program {
 public:
@@ -38,6 +40,7 @@ public:
     Program& operator=(const Program&) = delete;
 
     TForm2& Main() { return *form2_; }
+    ProgramNetwork& Network() { return *network_; }
 
 private:
     std::unique_ptr<TForm2> form2_;
@@ -50,6 +53,7 @@ private:
     std::unique_ptr<TForm11> form11_;
     std::unique_ptr<TForm13> form13_;
     std::unique_ptr<TForm14> form14_;
+    std::unique_ptr<ProgramNetwork> network_;  // the calls on the network, beside the windows
 };
 
 }  // namespace ringlova

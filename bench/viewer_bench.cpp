@@ -5,8 +5,8 @@
 //    line and refreshes the viewer as often as the program does, the viewer
 //    shown and repainted after the block; the bytes the viewer read for it are
 //    counted (the call's line is 82);
-//  - BlockWithoutCall: a 2048-byte block of modem chatter, a refresh for each
-//    byte and nothing changed.
+//  - BlockWithoutCall: a 2048-byte block of modem chatter, refreshed as the
+//    pipeline does and nothing changed.
 // Each with an empty log and with large ones; the ratios of the million-line
 // log to the empty one are printed at the end (goal: within 1.2).
 #include "bench/goal.h"

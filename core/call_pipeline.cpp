@@ -59,7 +59,6 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     // A failed call must not cost the calls after it: each is handled, and
     // every failure is reported once the block is done.
     std::vector<std::string> failures;
-    bool viewerFailed = false;
     dialledNumbers_.BeginBlock(main_.SearchString, bytes, length);
     for (std::size_t k = 1; k <= length; ++k) {
         if (scanner.Advance(bytes[k - 1]) && dialledNumbers_.IsCall(bytes, k)) {
@@ -69,15 +68,14 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
                 failures.push_back(CurrentErrorText());
             }
         }
-        // A viewer that cannot read the log fails alike at every byte: once a
-        // block is enough to say so.
-        if (viewerFailed) continue;
-        try {
-            surroundings_.RefreshViewer();
-        } catch (...) {
-            failures.push_back(CurrentErrorText());
-            viewerFailed = true;
-        }
+    }
+    // The viewer is refreshed once, after the whole block: it then shows what
+    // a refresh after every byte would leave on the screen, without reading
+    // the log once per byte of a burst, and what failed calls logged is shown too.
+    try {
+        surroundings_.RefreshViewer();
+    } catch (...) {
+        failures.push_back(CurrentErrorText());
     }
     if (!failures.empty()) throw BlockErrors(std::move(failures));
 }
@@ -121,7 +119,8 @@ void CallPipeline::HandleCall(const std::string& number) {
     if (IsOn(ring_.ChangeTitle)) surroundings_.SetApplicationTitle(kTitlePrefix + number);
 
     // 8. Locality, 9. the call list.
-    const std::string line = ComposeLogLine(number, timeText, dateText, name, FindLocality(number));
+    const std::string locality = FindLocality(number);
+    const std::string line = ComposeLogLine(number, timeText, dateText, name, locality);
     surroundings_.AddCallLine(line);
 
     // 10. Sound. A failure is held back until the line is in the log.
@@ -138,6 +137,9 @@ void CallPipeline::HandleCall(const std::string& number) {
     // log that cannot be written matters more than a sound file that is missing
     // (which is reported again at the next call).
     AppendLogLine(line);
+
+    // 12. The network, once the line is in the log; it never waits or raises.
+    if (publisher_) publisher_->PublishCall({number, name, locality, now, reject, number == kProtectedNumber, line});
     if (announceError) std::rethrow_exception(announceError);
 }
 

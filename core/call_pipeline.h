@@ -3,7 +3,7 @@
 // calls in it: the scanner finds each call, and each call goes, in a fixed
 // order, through the name base look-up and reject decision, "ATA" and the
 // hang-up timer, the pop-up, the title, the locality, the call line, the
-// spoken number and the log file. After every byte the log viewer is refreshed.
+// spoken number and the log file. After each block the log viewer is refreshed.
 //
 // Settings are held by reference and read afresh at every block and call, so a
 // saved change applies from the next one; nothing is cached between calls. The
@@ -21,6 +21,7 @@
 #include "core/call_surroundings.h"
 #include "core/caller_id_scanner.h"
 #include "core/clock.h"
+#include "core/network_call.h"
 #include "core/number_announcer.h"
 #include "settings/settings_files.h"
 
@@ -61,14 +62,18 @@ public:
                  NumberAnnouncer& announcer, IClock& clock);
 
     // Scans the block (valid only during the call) and handles each call in it,
-    // refreshing the log viewer after every byte. An empty block does nothing.
-    // The match on a dialled-number line that a block holds beside the caller's
+    // then refreshes the log viewer once (also when a call failed). An empty
+    // block does nothing. The match on a dialled-number line that a block holds beside the caller's
     // number is no call (DialledNumberFilter). Raises BlockErrors at the end
     // when anything in it failed.
     void HandleBlock(const char* bytes, std::uint16_t length);
 
     // The steps for one call with its cleaned number.
     void HandleCall(const std::string& number);
+
+    // Every call, once its line is in the log, goes to the publisher as well
+    // (borrowed; nullptr, the default, for none).
+    void SetPublisher(ICallPublisher* publisher) { publisher_ = publisher; }
 
 private:
     const MainSettings& main_;
@@ -77,6 +82,7 @@ private:
     NumberAnnouncer& announcer_;
     IClock& clock_;
     DialledNumberFilter dialledNumbers_;
+    ICallPublisher* publisher_ = nullptr;
 };
 
 }  // namespace ringlova

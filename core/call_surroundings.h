@@ -26,7 +26,7 @@ public:
     // Adds the line as the last line of the call list and repaints the list.
     virtual void AddCallLine(const std::string& line) = 0;
 
-    // Refreshes the log viewer (after every received byte).
+    // Refreshes the log viewer (after every received block).
     virtual void RefreshViewer() = 0;
 };
 

@@ -8,12 +8,13 @@ packages=(
   g++ make cmake pkg-config qt6-base-dev libsndfile1-dev libpulse-dev libgtest-dev libbenchmark-dev
   # the installed program: its icon, Qt's Swedish texts, the Debian package and its checks
   librsvg2-bin qt6-translations-l10n qt6-qpa-plugins dpkg-dev desktop-file-utils lintian
+  # calls on the network: the MQTT client library, and a broker and its clients for the tests
+  libmosquitto-dev mosquitto mosquitto-clients openssl
   # fonts the windows are designed for (Courier New, Arial) and readable Qt menus
   fonts-liberation2 fonts-dejavu-core
-  # tests: a sound server, a display, a notification area, a pseudo-terminal relay, sounds
-  pulseaudio pulseaudio-utils xvfb xauth trayer xdotool imagemagick socat sox
-  # tests: window managers on the virtual display, and xprop and xwininfo to look at its windows
-  openbox icewm x11-utils
+  # tests: a sound server, a display, window managers, a notification area, window
+  # inspection, a pseudo-terminal relay, sounds
+  pulseaudio pulseaudio-utils xvfb xauth openbox icewm trayer xdotool x11-utils imagemagick socat sox
   # tests: a Swedish locale made with localedef, and the system's Swedish error texts
   locales libc-l10n
   # the shipped data: the area-code table and the spoken digits

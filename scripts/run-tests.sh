@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the whole test suite with CTest. Starts what the tests need that a user's
-# machine has: a PulseAudio server with a null sink, for the sound tests.
+# machine has: a PulseAudio server with a null sink, for the sound tests, and a
+# Mosquitto broker on a loopback port, for the network tests.
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,6 +10,7 @@ work=$(mktemp -d)
 cleanup() {
   [[ -n ${keepalive_pid:-} ]] && kill "$keepalive_pid" 2>/dev/null || true
   [[ -n ${pulse_pid:-} ]] && kill "$pulse_pid" 2>/dev/null || true
+  [[ -n ${mqtt_broker_pid:-} ]] && kill "$mqtt_broker_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -19,6 +21,17 @@ if command -v pulseaudio >/dev/null; then
   start_test_sound_server "$work"
 else
   echo "pulseaudio is not installed: the sound tests will skip"
+fi
+
+source "$here/test-mqtt-broker.sh"
+if [[ -n $(test_mqtt_broker_program) ]] && command -v mosquitto_pub >/dev/null; then
+  start_test_mqtt_broker "$work/mqtt"
+  export RINGLOVA_TEST_MQTT_PORT=$mqtt_broker_port
+  if [[ -n $mqtt_broker_tls_port ]]; then
+    export RINGLOVA_TEST_MQTTS_PORT=$mqtt_broker_tls_port RINGLOVA_TEST_MQTT_DIR=$work/mqtt
+  fi
+else
+  echo "mosquitto is not installed: the network tests will skip"
 fi
 
 # Tests never depend on the caller's locale or display.

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <type_traits>
+#include <variant>
 
 namespace ringlova {
 
@@ -38,7 +40,7 @@ TComm32::TComm32(QObject* owner)
       FStopBits(sb1_0),
       FByteSize(8) {
     SetUnitLogName(std::string());
-    FWindow = std::make_unique<TCommWindow>([this](TCommMessage& message) { WindowProcedure(message); });
+    FWindow = std::make_unique<TCommWindow>([this](TCommWindowMessage& message) { WindowProcedure(message); });
 }
 
 TComm32::~TComm32() {
@@ -81,30 +83,24 @@ bool TComm32::StartComm() {
     const TCommTarget window{FWindow->Handle(), ++FGeneration};
 
     try {
-        FReadThread = std::make_unique<TReadThread>();
+        FReadThread = std::make_unique<TReadThread>(FHandle, FCloseEvent, window);
         FReadThread->CreateSuspended();
     } catch (const std::exception& error) {
         FReadThread.reset();
         ReportLastError(ErrorOf(error), "Unable to create Read thread");
         throw ECommsError("Unable to create Read thread");
     }
-    FReadThread->FHandle = FHandle;
-    FReadThread->FCloseEvent = FCloseEvent;
-    FReadThread->FWindow = window;
     FReadThread->Resume();
     FReadThread->SetPriority(kHighest);
 
     try {
-        FWriteThread = std::make_unique<TWriteThread>();
+        FWriteThread = std::make_unique<TWriteThread>(FHandle, FCloseEvent, window);
         FWriteThread->CreateSuspended();
     } catch (const std::exception& error) {
         FWriteThread.reset();
         ReportLastError(ErrorOf(error), "Unable to create Write thread");
         throw ECommsError("Unable to create Write thread");
     }
-    FWriteThread->FHandle = FHandle;
-    FWriteThread->FCloseEvent = FCloseEvent;
-    FWriteThread->FWindow = window;
     FWriteThread->Resume();
     FWriteThread->SetPriority(kAboveNormal);
 
@@ -178,41 +174,37 @@ bool TComm32::WriteCommData(const char* data, std::uint16_t length) {
         return false;
     }
     if (length > 0) std::memcpy(block.get(), data, length);
-    if (FWriteThread->Queue().Post(TCommMessage{kCommWriteMessage, length, std::move(block), FGeneration})) {
+    if (FWriteThread->Queue().Post(TCommWriteMessage{std::move(block), length})) {
         return true;
     }
     WriteLogLine("Failed to Post to Write thread. ");
     return false;
 }
 
-void TComm32::WindowProcedure(TCommMessage& message) {
-    switch (message.Message) {
-        case kCommDataMessage: {
-            // The block is released when the message goes, also when the
-            // handler throws.
-            if (OnReceiveData) {
-                OnReceiveData(message.LParam.get(), static_cast<std::uint16_t>(message.WParam & 0xFFFF));
-            }
-            break;
-        }
-        case kCommHangupMessage:
-            if (FStarting && message.Generation == FGeneration) {
-                FStartAborted = true;
-            } else if (OnRequestHangup) {
-                OnRequestHangup(this);
-            }
-            break;
-        case kCommReadyMessage:
-            // Only the threads of the current open count.
-            if (message.Generation != FGeneration) break;
-            if (message.WParam == 0) {
-                FReadReady = true;
+void TComm32::WindowProcedure(TCommWindowMessage& message) {
+    const unsigned generation = message.Generation;
+    std::visit(
+        [&](auto& m) {
+            using Message = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<Message, TCommDataMessage>) {
+                // The block is released when the message goes, also when the
+                // handler throws.
+                if (OnReceiveData) OnReceiveData(m.Block.get(), static_cast<std::uint16_t>(m.Length & 0xFFFF));
+            } else if constexpr (std::is_same_v<Message, TCommHangupMessage>) {
+                // A late request of an earlier open must not end this one.
+                if (generation != FGeneration) return;
+                if (FStarting) {
+                    FStartAborted = true;
+                } else if (OnRequestHangup) {
+                    OnRequestHangup(this);
+                }
             } else {
-                FWriteReady = true;
+                // Only the threads of the current open count.
+                if (generation != FGeneration) return;
+                (m.From == TCommThreadKind::kReader ? FReadReady : FWriteReady) = true;
             }
-            break;
-        default: break;
-    }
+        },
+        message.Body);
 }
 
 }  // namespace ringlova

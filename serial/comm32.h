@@ -32,7 +32,7 @@ class TCommWindow;
 class TReadThread;
 class TWriteThread;
 class TCloseEvent;
-struct TCommMessage;
+struct TCommWindowMessage;
 
 class TComm32 : public QObject {
     Q_OBJECT
@@ -69,8 +69,9 @@ public:
     // is caught, its text goes to ReportError, and the next block is delivered
     // normally.
     std::function<void(const char* Buffer, std::uint16_t BufferLength)> OnReceiveData;
-    // Raised on the main thread when a thread has given up. The component stays
-    // open until the owner calls StopComm.
+    // Raised on the main thread when a thread of the latest open has given up
+    // (also when that open has already been stopped; requests of earlier opens
+    // are dropped). The component stays open until the owner calls StopComm.
     std::function<void(TComm32* Sender)> OnRequestHangup;
 
     // Opens the port and starts both threads; returns true once both are ready,
@@ -92,7 +93,7 @@ public:
     bool IsOpen() const { return FHandle >= 0; }
 
 private:
-    void WindowProcedure(TCommMessage& message);
+    void WindowProcedure(TCommWindowMessage& message);
     void StopReadThread();
     void StopWriteThread();
     void CloseHandles();

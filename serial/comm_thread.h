@@ -1,7 +1,7 @@
 #pragma once
 // The thread class under TReadThread and TWriteThread: created suspended (the
-// operating-system thread exists, but its body waits), resumed once its fields
-// are set, waited for with a time limit, and released.
+// operating-system thread exists, but its body waits), resumed once it has
+// what it works on, waited for with a time limit, and released.
 //
 // Threads: every operation is for the thread that owns the object (the main
 // thread). A derived class must call Release() in its destructor, so that the

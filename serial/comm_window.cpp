@@ -18,27 +18,22 @@ QEvent::Type CommEventType() {
 
 class TCommEvent final : public QEvent {
 public:
-    explicit TCommEvent(TCommMessage message) : QEvent(CommEventType()), message_(std::move(message)) {}
-    TCommMessage& Message() { return message_; }
+    explicit TCommEvent(TCommWindowMessage message) : QEvent(CommEventType()), message_(std::move(message)) {}
+    TCommWindowMessage& Message() { return message_; }
 
 private:
-    TCommMessage message_;
+    TCommWindowMessage message_;
 };
 
 }  // namespace
 
-bool TCommWindowHandle::Post(TCommMessage message) {
+bool TCommWindowHandle::Post(TCommWindowMessage message) {
     std::lock_guard lock(mutex_);
     // Holding the lock keeps the window alive until postEvent has queued it;
     // a window destroyed afterwards drops its queued events itself.
     if (!window_ || !QCoreApplication::instance()) return false;
     QCoreApplication::postEvent(window_, new TCommEvent(std::move(message)));
     return true;
-}
-
-bool TCommTarget::Post(unsigned message, std::uintptr_t wParam, TCommBlock block) const {
-    if (!Window) return false;
-    return Window->Post(TCommMessage{message, wParam, std::move(block), Generation});
 }
 
 TCommWindow::TCommWindow(Procedure procedure)
@@ -64,7 +59,7 @@ bool TCommWindow::event(QEvent* e) {
     } catch (...) {
         ReportError("Ok\xE4nt fel");  // Okänt fel: an exception without a text
     }
-    message.LParam.reset();
+    // The block goes with the event, which Qt deletes as soon as this returns.
     return true;
 }
 

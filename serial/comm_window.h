@@ -1,6 +1,7 @@
 #pragma once
 // The serial component's hidden window: an object of the main thread to which the
-// reader and writer threads post their messages (data, hang-up request, ready).
+// reader and writer threads post their messages (a received block, a hang-up
+// request, ready).
 //
 // Threads never hold the window itself, only a TCommWindowHandle, which stays
 // valid after the window is gone: posting through it then fails, and the
@@ -23,7 +24,7 @@ class TCommWindow;
 class TCommWindowHandle {
 public:
     // Hands the message to the window's thread; false when the window is gone.
-    bool Post(TCommMessage message);
+    bool Post(TCommWindowMessage message);
 
 private:
     friend class TCommWindow;
@@ -37,7 +38,12 @@ struct TCommTarget {
     std::shared_ptr<TCommWindowHandle> Window;
     unsigned Generation = 0;
 
-    bool Post(unsigned message, std::uintptr_t wParam, TCommBlock block = {}) const;
+    // Stamps the message with the generation and posts it.
+    template <typename Message>
+    bool Post(Message message) const {
+        if (!Window) return false;
+        return Window->Post(TCommWindowMessage{std::move(message), Generation});
+    }
 };
 
 class TCommWindow final : public QObject {
@@ -47,7 +53,7 @@ public:
     // The procedure runs on the main thread for every message, and owns the
     // message (and so its block) for the call. An exception it throws is caught
     // here and its text handed to ReportError.
-    using Procedure = std::function<void(TCommMessage& message)>;
+    using Procedure = std::function<void(TCommWindowMessage& message)>;
 
     explicit TCommWindow(Procedure procedure);
     ~TCommWindow() override;

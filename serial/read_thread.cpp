@@ -43,11 +43,12 @@ void TReadThread::Execute() {
             return;
         }
         if (!SetupReadEvent()) {
+            if (FClosing) return;
             ReportLastError(FLastError, "Unable to SetupReadEvent: ");
             PostHangupRequest();
             return;
         }
-        FWindow.Post(kCommReadyMessage, 0);
+        FWindow.Post(TCommReadyMessage{TCommThreadKind::kReader});
         for (;;) {
             switch (Wait()) {
                 case TWaitResult::kFailed:
@@ -75,12 +76,13 @@ void TReadThread::Execute() {
                     break;
                 case TWaitResult::kRead:
                     if (!HandleReadEvent()) {
+                        if (FClosing) return;
                         PostHangupRequest();
                         ReportLastError(FLastError, "Unable to HandleReadEvent: ");
                         return;
                     }
                     if (!SetupReadEvent()) {
-                        PostHangupRequest();
+                        if (!FClosing) PostHangupRequest();
                         return;
                     }
                     break;
@@ -236,6 +238,12 @@ bool TReadThread::HandleReadEvent() {
 bool TReadThread::DeliverBlock(const char* bytes, std::size_t count) {
     if (count == 0) return false;
     WriteLogLine("Got something from Comm port!!!");
+    TBlockCredit credit;
+    switch (FCredits->Take(FCloseEvent->Fd(), credit, FLastError)) {
+        case TBlockCredits::TResult::kTaken: break;
+        case TBlockCredits::TResult::kClosing: FClosing = true; return false;
+        case TBlockCredits::TResult::kFailed: ReportLastError(FLastError, "Read WAIT_FAILED: "); return false;
+    }
     TCommBlock block;
     try {
         block = AllocateCommBlock(count);
@@ -245,7 +253,7 @@ bool TReadThread::DeliverBlock(const char* bytes, std::size_t count) {
         return false;
     }
     std::memcpy(block.get(), bytes, count);
-    if (FWindow.Post(kCommDataMessage, count, std::move(block))) return true;
+    if (FWindow.Post(TCommDataMessage{std::move(block), count, std::move(credit)})) return true;
     FLastError = kWindowGone;
     return false;
 }
@@ -325,10 +333,10 @@ bool TReadThread::HandleCommEvent(bool retrieve) {
     const std::string report = ComposeCommEventReport(bits);
     std::memcpy(block.get(), report.data(), report.size());
     // Like bytes from the line, the report reaches the owner as a data block.
-    FWindow.Post(kCommDataMessage, report.size(), std::move(block));
+    FWindow.Post(TCommDataMessage{std::move(block), report.size(), {}});
     return true;
 }
 
-void TReadThread::PostHangupRequest() { FWindow.Post(kCommHangupMessage, 0); }
+void TReadThread::PostHangupRequest() { FWindow.Post(TCommHangupMessage{TCommThreadKind::kReader}); }
 
 }  // namespace ringlova

@@ -6,14 +6,18 @@
 // One read of up to 2048 bytes is always pending: it waits without limit for
 // its first byte and completes when the buffer is full or after 250 ms without
 // a further byte. Bytes already waiting are drained without a trip through the
-// wait. The thread ends, without a hang-up request, when the close event is
-// set; on a failure it cannot recover from it posts a hang-up request and ends.
+// wait. At most kBlocksInFlight blocks are on their way to the main thread at
+// once; while that many wait there the thread waits too, and the bytes stay in
+// the kernel and on the line. The thread ends, without a hang-up request, when
+// the close event is set; on a failure it cannot recover from it posts a
+// hang-up request and ends.
 //
-// Threads: the fields are set on the main thread before Resume; then only the
-// body uses them. It shares with the main thread only the port descriptor (with
+// Threads: made on the main thread with what it works on; then only the body
+// uses that. It shares with the main thread only the port descriptor (with
 // the writer, each direction its own), the close event, and the hidden
 // window's handle. The object outlives the body until StopComm releases it.
 
+#include "serial/block_credits.h"
 #include "serial/comm_thread.h"
 #include "serial/comm_window.h"
 #include "serial/line_errors.h"
@@ -28,16 +32,19 @@ class TCloseEvent;
 
 inline constexpr std::size_t kReadBufferSize = 2048;
 inline constexpr std::chrono::milliseconds kReadIntervalTimeout{250};
+inline constexpr unsigned kBlocksInFlight = 16;
 
 class TReadThread final : public TCommThread {
 public:
-    TReadThread() : TCommThread("ringlova-read") {}
+    // The open port, the close event of this open and where to post. Throws
+    // std::system_error when the block credits cannot be made.
+    TReadThread(int handle, std::shared_ptr<TCloseEvent> closeEvent, TCommTarget window)
+        : TCommThread("ringlova-read"),
+          FHandle(handle),
+          FCloseEvent(std::move(closeEvent)),
+          FWindow(std::move(window)),
+          FCredits(TBlockCredits::Create(kBlocksInFlight)) {}
     ~TReadThread() override { Release(); }
-
-    // Set before Resume.
-    int FHandle = -1;
-    std::shared_ptr<TCloseEvent> FCloseEvent;
-    TCommTarget FWindow;
 
 protected:
     void Execute() override;
@@ -58,6 +65,12 @@ private:
     bool ReadAvailable();  // false when nothing could be read
     bool CheckLineErrors();
     TWaitResult Wait();
+
+    const int FHandle;
+    const std::shared_ptr<TCloseEvent> FCloseEvent;
+    const TCommTarget FWindow;
+    const std::shared_ptr<TBlockCredits> FCredits;
+    bool FClosing = false;  // the close event came while a block waited for a credit
 
     int FLastError = 0;  // the thread's last error code, for the reports
     int FWaitValue = 0;  // what the wait saw when it was neither of the expected

@@ -30,7 +30,7 @@ TThreadQueue::TThreadQueue() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 
 TThreadQueue::~TThreadQueue() { ::close(wakeFd_); }
 
-bool TThreadQueue::Post(TCommMessage message) {
+bool TThreadQueue::Post(TCommWriteMessage message) {
     std::lock_guard lock(mutex_);
     if (closed_) return false;
     messages_.push_back(std::move(message));
@@ -38,10 +38,10 @@ bool TThreadQueue::Post(TCommMessage message) {
     return true;
 }
 
-std::optional<TCommMessage> TThreadQueue::Peek() {
+std::optional<TCommWriteMessage> TThreadQueue::Peek() {
     std::lock_guard lock(mutex_);
     if (messages_.empty()) return std::nullopt;
-    TCommMessage message = std::move(messages_.front());
+    TCommWriteMessage message = std::move(messages_.front());
     messages_.pop_front();
     // The descriptor is readable exactly while something waits.
     if (messages_.empty()) Drain(wakeFd_);
@@ -49,7 +49,7 @@ std::optional<TCommMessage> TThreadQueue::Peek() {
 }
 
 void TThreadQueue::Close() {
-    std::deque<TCommMessage> discarded;
+    std::deque<TCommWriteMessage> discarded;
     {
         std::lock_guard lock(mutex_);
         closed_ = true;

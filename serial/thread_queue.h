@@ -25,9 +25,9 @@ public:
     TThreadQueue& operator=(const TThreadQueue&) = delete;
 
     // Queues the message; false (the message released) once the queue is closed.
-    bool Post(TCommMessage message);
+    bool Post(TCommWriteMessage message);
     // Takes the oldest message, if any, without waiting.
-    std::optional<TCommMessage> Peek();
+    std::optional<TCommWriteMessage> Peek();
     int WakeFd() const { return wakeFd_; }
     // Refuses further posts and releases every message still waiting.
     void Close();
@@ -35,7 +35,7 @@ public:
 private:
     int wakeFd_;
     std::mutex mutex_;
-    std::deque<TCommMessage> messages_;  // guarded by mutex_
+    std::deque<TCommWriteMessage> messages_;  // guarded by mutex_
     bool closed_ = false;                // guarded by mutex_
 };
 

@@ -17,19 +17,15 @@ constexpr const char* kVanished = "ERROR_INVALID_HANDLE, Likely that the Service
 }  // namespace
 
 void TWriteThread::Execute() {
-    FWindow.Post(kCommReadyMessage, 1);
+    FWindow.Post(TCommReadyMessage{TCommThreadKind::kWriter});
     for (;;) {
         if (auto message = FQueue.Peek()) {
             // A request taken after the close event is discarded unwritten.
             if (FCloseEvent->IsSet()) break;
-            if (message->Message == kCommWriteMessage) {
-                WriteLogLine("Writing to comm port");
-                bool written = WriteBlock(message->LParam.get(), message->WParam);
-                message->LParam.reset();
-                if (!written) break;
-            } else {
-                WriteLogLine("Unexpected message posted to Write thread: ", message->Message);
-            }
+            WriteLogLine("Writing to comm port");
+            bool written = WriteBlock(message->Block.get(), message->Length);
+            message->Block.reset();
+            if (!written) break;
             continue;
         }
         // Nothing queued: sleep until a request or the close event comes.
@@ -104,6 +100,6 @@ bool TWriteThread::WriteBlock(const char* data, std::size_t count) {
     return true;
 }
 
-void TWriteThread::PostHangupRequest() { FWindow.Post(kCommHangupMessage, 0); }
+void TWriteThread::PostHangupRequest() { FWindow.Post(TCommHangupMessage{TCommThreadKind::kWriter}); }
 
 }  // namespace ringlova

@@ -9,7 +9,7 @@
 // also in the middle of a write. Once it has ended its queue refuses further
 // blocks, and what was still queued is released unwritten.
 //
-// Threads: the fields are set on the main thread before Resume. Queue() is the
+// Threads: made on the main thread with what it works on. Queue() is the
 // main thread's way in and may be posted to from the moment the thread is
 // created. The object outlives the body until StopComm releases it.
 
@@ -26,16 +26,13 @@ class TCloseEvent;
 
 class TWriteThread final : public TCommThread {
 public:
-    // Throws std::system_error when the queue cannot be made.
-    TWriteThread() : TCommThread("ringlova-write") {}
+    // The open port, the close event of this open and where to post. Throws
+    // std::system_error when the queue cannot be made.
+    TWriteThread(int handle, std::shared_ptr<TCloseEvent> closeEvent, TCommTarget window)
+        : TCommThread("ringlova-write"), FHandle(handle), FCloseEvent(std::move(closeEvent)), FWindow(std::move(window)) {}
     ~TWriteThread() override { Release(); }
 
     TThreadQueue& Queue() { return FQueue; }
-
-    // Set before Resume.
-    int FHandle = -1;
-    std::shared_ptr<TCloseEvent> FCloseEvent;
-    TCommTarget FWindow;
 
 protected:
     void Execute() override;
@@ -44,6 +41,9 @@ private:
     bool WriteBlock(const char* data, std::size_t count);
     void PostHangupRequest();
 
+    const int FHandle;
+    const std::shared_ptr<TCloseEvent> FCloseEvent;
+    const TCommTarget FWindow;
     TThreadQueue FQueue;
     int FLastError = 0;
 };

@@ -6,7 +6,9 @@
 // way a modem with echo off does, logs every command it receives with a time
 // stamp, and sends a caller-ID burst for every number it is given, in any of
 // the forms real modems use (modemsim_forms.h). It holds the terminal side
-// open itself, so the line survives the program closing and reopening the port.
+// open itself, so the line survives the program closing and reopening the port;
+// what it sends while the program has the port closed is lost, as on a real
+// line. It can also be unplugged and plugged in again.
 
 #include "tools/modemsim_options.h"
 
@@ -22,6 +24,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -78,9 +81,14 @@ private:
     struct Part {
         Clock::time_point at;
         std::string bytes;
+        unsigned call = 0;  // which call it belongs to
     };
 
     void OpenLine();
+    void Unplug();
+    bool PortOpenByProgram() const;
+    void QueueCall(const std::string& number, Clock::time_point at);
+    void Typed(const std::string& line);
     void CreateLink();
     void RemoveLink();
     void Received(const char* bytes, std::size_t n);
@@ -104,6 +112,8 @@ private:
     bool scriptStarted_ = false;
     Clock::time_point nextScripted_;
     std::string typed_;
+    unsigned calls_ = 0;    // calls queued so far
+    unsigned ringing_ = 0;  // the call whose first part has gone out, until its last has
 };
 
 void Modem::OpenLine() {
@@ -123,6 +133,49 @@ void Modem::OpenLine() {
         ::cfsetospeed(&t, B9600);
         ::tcsetattr(slave_, TCSANOW, &t);
     }
+}
+
+void Modem::Unplug() {
+    // The device goes: the program's side of the line hangs up, and the link
+    // is left pointing at nothing, as a user's link to a USB modem that was
+    // pulled out (not at the old terminal, whose number another one may get).
+    ::close(slave_);
+    ::close(master_);
+    slave_ = master_ = -1;
+    pending_.clear();
+    slavePath_ = o_.link + ".unplugged";
+    CreateLink();
+}
+
+bool Modem::PortOpenByProgram() const {
+    // The program holds the port exclusively from its open to its close.
+    int exclusive = 0;
+    if (::ioctl(slave_, TIOCGEXCL, &exclusive) != 0) return true;  // cannot tell: send as before
+    return exclusive != 0;
+}
+
+void Modem::QueueCall(const std::string& number, Clock::time_point at) {
+    const std::size_t before = parts_.size();
+    StartCall(number, at);
+    ++calls_;
+    for (std::size_t i = before; i < parts_.size(); ++i) parts_[i].call = calls_;
+}
+
+void Modem::Typed(const std::string& line) {
+    const std::string upper = Upper(line);
+    if (upper == "UNPLUG") {
+        if (master_ >= 0) Unplug();
+        return;
+    }
+    if (upper == "REPLUG") {
+        if (master_ < 0) {
+            OpenLine();
+            CreateLink();
+        }
+        return;
+    }
+    auto at = parts_.empty() ? Clock::now() : parts_.back().at + milliseconds(o_.ringGapMs);
+    QueueCall(line, at);
 }
 
 void Modem::CreateLink() {
@@ -162,11 +215,16 @@ void Modem::Received(const char* bytes, std::size_t n) {
 void Modem::Command(const std::string& command) {
     Log(command);
     const std::string upper = Upper(command);
-    if (upper.compare(0, 2, "AT") != 0) {
+    const bool refused = std::find(o_.refuse.begin(), o_.refuse.end(), upper) != o_.refuse.end();
+    if (upper.compare(0, 2, "AT") != 0 || refused) {
         Reply("ERROR");
         return;
     }
-    if (upper.compare(0, 3, "ATA") == 0) parts_.clear();  // answered: the ringing stops
+    if (upper.compare(0, 3, "ATA") == 0 && ringing_ != 0) {
+        // Answered: the ringing of this call stops; calls after it still come.
+        std::erase_if(parts_, [&](const Part& p) { return p.call == ringing_; });
+        ringing_ = 0;
+    }
     Reply("OK");
     if (!scriptStarted_) {
         scriptStarted_ = true;
@@ -198,7 +256,7 @@ void Modem::StartCall(const std::string& text, Clock::time_point at) {
 void Modem::Tick() {
     auto now = Clock::now();
     if (scriptStarted_ && !script_.empty() && now >= nextScripted_ && parts_.empty()) {
-        StartCall(script_.front(), now);
+        QueueCall(script_.front(), now);
         script_.pop_front();
         nextScripted_ = (parts_.empty() ? now : parts_.back().at) + milliseconds(o_.delayMs);
     }
@@ -206,10 +264,14 @@ void Modem::Tick() {
     // in one write.
     std::string due;
     while (!parts_.empty() && parts_.front().at <= now) {
-        due += parts_.front().bytes;
+        const Part& part = parts_.front();
+        due += part.bytes;
+        const bool last = parts_.size() == 1 || parts_[1].call != part.call;
+        ringing_ = last ? 0 : part.call;
         parts_.pop_front();
     }
-    if (!due.empty()) WriteAll(master_, due);
+    // Nobody listening (or nothing plugged in): the line carries it to nobody.
+    if (!due.empty() && master_ >= 0 && PortOpenByProgram()) WriteAll(master_, due);
 }
 
 int Modem::Timeout() const {
@@ -267,11 +329,9 @@ int Modem::Run() {
                 typed_.append(buf, static_cast<std::size_t>(n));
                 std::size_t eol;
                 while ((eol = typed_.find('\n')) != std::string::npos) {
-                    std::string number = Trim(typed_.substr(0, eol));
+                    std::string line = Trim(typed_.substr(0, eol));
                     typed_.erase(0, eol + 1);
-                    if (number.empty()) continue;
-                    auto at = parts_.empty() ? Clock::now() : parts_.back().at + milliseconds(o_.ringGapMs);
-                    StartCall(number, at);
+                    if (!line.empty()) Typed(line);
                 }
             }
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 
 namespace modemsim {
@@ -30,6 +31,13 @@ const char* const kUsage =
     "those forms instead of the --form ones, for example ddn,noblanks:0812345678.\n"
     "Numbers on the command line are called one after another, starting after the\n"
     "first AT command (the program's initialisation); typed numbers at once.\n"
+    "While the program has the port closed, what the modem sends is lost, as on a\n"
+    "real line; ATA stops the ringing of the call being answered only.\n"
+    "\n"
+    "Lines typed on standard input that are commands, not numbers:\n"
+    "  unplug            the modem goes away: the line hangs up and the symlink\n"
+    "                    points at nothing (NAME.unplugged)\n"
+    "  replug            it comes back, on a new pseudo-terminal under the same name\n"
     "\n"
     "Options:\n"
     "  --link NAME       name of the symlink in the working directory (default COM2)\n"
@@ -43,6 +51,8 @@ const char* const kUsage =
     "  --name TEXT       the caller's name on NAME lines (default NILSSON NILS)\n"
     "  --dialled NUMBER  the number DDN_NMBR lines report (default 0812340000)\n"
     "  --immediate       start the command-line calls without waiting for an AT command\n"
+    "  --refuse COMMAND  answer COMMAND (e.g. AT#CID=4, any case) with ERROR; may\n"
+    "                    be given more than once\n"
     "  --help            show this text\n"
     "\n";
 
@@ -105,6 +115,10 @@ Options ParseOptions(int argc, char** argv) {
         } else if (a == "--dialled") {
             o.dialled = value();
             if (o.dialled.empty()) Fail("--dialled needs a number");
+        } else if (a == "--refuse") {
+            std::string command = value();
+            for (auto& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            o.refuse.push_back(command);
         } else if (a == "--immediate") {
             o.immediate = true;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {

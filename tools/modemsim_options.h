@@ -18,6 +18,7 @@ struct Options {
     bool immediate = false;
     CallForm form;                     // --form and --name: the form of every call without its own
     std::string dialled = "0812340000";  // the number DDN_NMBR lines report
+    std::vector<std::string> refuse;   // commands answered with ERROR, upper case
     std::vector<std::string> numbers;  // each checked by ParseCall
 };
 

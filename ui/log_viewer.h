@@ -2,7 +2,7 @@
 // The log viewer "Ringlova Loggfil": the whole call log, one call per row, its
 // count in the caption, and "&Ta bort" to empty the log after a confirmation.
 //
-// RefreshViewer runs on every activation of the window and after every byte the
+// RefreshViewer runs on every activation of the window and after every block the
 // modem sends (through the call pipeline), visible or not, so an open viewer
 // always shows the current file and received text brings the list back to its
 // first line. The log can hold a million lines, so the list is a view over the

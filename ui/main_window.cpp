@@ -12,6 +12,7 @@
 #include "ui/lamp.h"
 #include "ui/log_viewer.h"
 #include "ui/namebase_window.h"
+#include "ui/notice_box.h"
 #include "ui/on_ring_dialog.h"
 #include "ui/popup.h"
 #include "ui/program_end.h"
@@ -47,6 +48,7 @@ TForm2::TForm2(IClock& clock, IMediaPlayer& player)
     Modem = new TComm32(this);
     Modem->SetCommPort("COM2");
     Modem->OnReceiveData = [this](const char* buffer, std::uint16_t length) { ModemReceiveData(buffer, length); };
+    Modem->OnRequestHangup = [this](TComm32*) { ModemRequestHangup(); };
 
     Timer1 = new TTimer(this);
     Timer1->SetInterval(1);
@@ -56,6 +58,11 @@ TForm2::TForm2(IClock& clock, IMediaPlayer& player)
     ignoretimer = new TTimer(this);
     ignoretimer->SetInterval(2000);
     ignoretimer->OnTimer = [this] { ignoretimerTimer(); };
+
+    ReconnectTimer = new TTimer(this);
+    ReconnectTimer->SetInterval(kReconnectIntervalMs);
+    ReconnectTimer->OnTimer = [this] { ReconnectTimerTimer(); };
+    ModemNotice = new TNoticeBox(this);
 
     // Active is stored before SeparateIcon: the icon is first removed (nothing
     // is there yet), then added, and stays for the whole run.
@@ -78,16 +85,64 @@ NumberAnnouncer& TForm2::Announcer() { return *announcer_; }
 bool TForm2::Listening() const { return Stop->isEnabled(); }
 
 void TForm2::StartClick() {
+    if (displayOnly_) return;
     Modem->SetCommPort("COM" + Held().Main.PortDigit);
     // A start that did not open the port must not look like listening.
     if (!Modem->StartComm()) return;
-    SendModemCommand(Held().Main.InitString);
+    ReconnectTimer->SetEnabled(false);
+    ModemNotice->Close();
+    SendInitString();
     SetListeningControls(true);
 }
 
 void TForm2::StopClick() {
     Modem->StopComm();
+    ReconnectTimer->SetEnabled(false);
+    initReply_.Cancel();
     SetListeningControls(false);
+}
+
+void TForm2::ModemRequestHangup() {
+    // A late request of an open that has already been stopped changes nothing.
+    if (!Modem->IsOpen()) return;
+    // The port is closed at once, so that a replugged USB modem comes back
+    // under the same device name.
+    Modem->StopComm();
+    initReply_.Cancel();
+    SetListeningControls(false);
+    const std::string port = Modem->CommPort();
+    ModemNotice->Show(FromCp1252("Modemet p\xE5 " + port + " svarar inte l\xE4ngre: det kan vara urkopplat eller "
+                                 "avst\xE4ngt. Ringlova lyssnar inte nu och f\xF6rs\xF6ker \xF6ppna " + port +
+                                 " igen med n\xE5gra sekunders mellanrum."));
+    ReconnectTimer->SetEnabled(true);
+}
+
+void TForm2::ReconnectTimerTimer() {
+    if (Listening()) {  // started by hand meanwhile
+        ReconnectTimer->SetEnabled(false);
+        return;
+    }
+    // While a dialog that holds the start controls is open, the user decides.
+    if (Held().SettingsDialogOpen || Held().OnRingDialogOpen) return;
+    // No second attempt while this one waits for the threads.
+    ReconnectTimer->SetEnabled(false);
+    try {
+        if (!Modem->StartComm()) {
+            ReconnectTimer->SetEnabled(true);
+            return;
+        }
+    } catch (const ECommsError&) {
+        ReconnectTimer->SetEnabled(true);  // still away: the next tick tries again
+        return;
+    }
+    ModemNotice->Close();
+    SendInitString();
+    SetListeningControls(true);
+}
+
+void TForm2::SendInitString() {
+    SendModemCommand(Held().Main.InitString);
+    initReply_.Begin(Held().Main.InitString, InitReplyWatch::Clock::now());
 }
 
 void TForm2::SetListeningControls(bool listening) {
@@ -102,7 +157,16 @@ void TForm2::SetListeningControls(bool listening) {
     Lightoff->setVisible(!listening);
 }
 
-void TForm2::InitialiseraClick() { SendModemCommand(Held().Main.InitString); }
+void TForm2::SetCallPublisher(ICallPublisher* publisher) { pipeline_->SetPublisher(publisher); }
+
+void TForm2::SetDisplayOnly(bool displayOnly) {
+    displayOnly_ = displayOnly;
+    Start->setEnabled(!displayOnly && !Listening());
+    Start1->setEnabled(!displayOnly && !Listening());
+    Lightoff->setEnabled(!displayOnly);
+}
+
+void TForm2::InitialiseraClick() { SendInitString(); }
 
 void TForm2::Minimera1Click() {
     if (TrayIcon1->HidesOnMinimize())
@@ -132,6 +196,11 @@ void TForm2::Timer1Timer() {
 }
 
 void TForm2::ModemReceiveData(const char* Buffer, std::uint16_t BufferLength) {
+    if (auto refused = initReply_.Feed(Buffer, BufferLength, InitReplyWatch::Clock::now())) {
+        ModemNotice->Show(FromCp1252("Modemet svarade ERROR p\xE5 initieringsstr\xE4ngen \"" + *refused +
+                                     "\". Ringlova lyssnar \xE4nd\xE5, men modemet visar kanske inte vem som ringer: "
+                                     "r\xE4tta str\xE4ngen under Inst\xE4llningar."));
+    }
     waitingBlocks_.emplace_back(Buffer, BufferLength);
     if (handlingBlock_) return;  // handled after the block in hand
     HandleWaitingBlocks();

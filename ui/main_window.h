@@ -10,6 +10,13 @@
 // reaches the pop-up and the log viewer through it (looked up in Forms() when a
 // call comes, so the window does not depend on their existence).
 //
+// When the modem goes away while listening (unplugged, switched off), the
+// window stops listening as a failed start leaves it, says so once in a notice
+// that does not block, and tries to open the same port again every few seconds;
+// when it opens, the initialisation string is sent and listening goes on. The
+// modem's reply to the initialisation string is watched for a short while, and
+// an ERROR is shown in the same notice.
+//
 // Start-up, the position file and the exits belong to the program entry, which
 // plugs them in through Hooks; without hooks, closing ends the program at once.
 //
@@ -22,7 +29,9 @@
 
 #include "core/call_surroundings.h"
 #include "core/clock.h"
+#include "core/init_reply_watch.h"
 #include "core/media_player.h"
+#include "core/network_call.h"
 
 #include <QMainWindow>
 
@@ -43,6 +52,7 @@ class CallPipeline;
 class NumberAnnouncer;
 class TComm32;
 class TLamp;
+class TNoticeBox;
 class TPanelBar;
 class TTimer;
 class TTrayIcon;
@@ -79,10 +89,23 @@ public:
     TComm32* Modem;
     TTimer *Timer1, *ignoretimer;
     TTrayIcon* TrayIcon1;
+    // Tries to open the port again after the modem went away (interval
+    // kReconnectIntervalMs); enabled only while it is away.
+    TTimer* ReconnectTimer;
+    TNoticeBox* ModemNotice;
+    static constexpr int kReconnectIntervalMs = 3000;
 
     NumberAnnouncer& Announcer();
 
     bool Listening() const;
+
+    // The network (made by the program entry from its settings file): every
+    // call goes to the publisher once it is logged (nullptr: none). A window
+    // that only shows calls from the network never opens the port: its start
+    // controls are off and StartClick does nothing.
+    void SetCallPublisher(ICallPublisher* publisher);
+    void SetDisplayOnly(bool displayOnly);
+    bool DisplayOnly() const { return displayOnly_; }
 
     // Handlers.
     void StartClick();
@@ -94,6 +117,8 @@ public:
     void ignoretimerTimer();
     void Timer1Timer();
     void ModemReceiveData(const char* Buffer, std::uint16_t BufferLength);
+    void ModemRequestHangup();
+    void ReconnectTimerTimer();
     void AvslutaClick();
     void Avsluta2Click();
     void FormCloseQuery();
@@ -131,15 +156,18 @@ private:
     void BuildMenus();
     void BuildTrayMenu();
     void SetListeningControls(bool listening);
+    void SendInitString();
     void HandleWaitingBlocks();
 
     std::unique_ptr<NumberAnnouncer> announcer_;
     std::unique_ptr<CallPipeline> pipeline_;
+    InitReplyWatch initReply_;
     // Received blocks not yet handled. Showing the pop-up for a call may run
     // events while the call's block is in hand (ui/popup.h); a block received
     // then waits here, so each block is still handled whole, in order.
     std::deque<std::string> waitingBlocks_;
     bool handlingBlock_ = false;
+    bool displayOnly_ = false;
 };
 
 }  // namespace ringlova

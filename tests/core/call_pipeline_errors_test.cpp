@@ -30,7 +30,8 @@ TEST_F(PipelineTest, AMissingSoundFileStillLeavesEveryCallOfTheBlockInTheLog) {
     EXPECT_EQ(LoadLogLines(), (Journal{lines[0].substr(5), lines[1].substr(5)}));
     EXPECT_EQ(Only("play "), (Journal{"play 0.wav", "play 0.wav", "play 8.wav", "play 1.wav", "play 2.wav"}));
     EXPECT_EQ(Only("modem"), (Journal{"modem ATA"}));
-    EXPECT_EQ(Only("refresh").size(), kTwoCalls.size()) << "every byte is still examined";
+    EXPECT_EQ(Only("refresh").size(), 1u);
+    EXPECT_EQ(journal.back(), "refresh") << "what the failed calls logged is shown";
 }
 
 TEST_F(PipelineTest, AnUnopenableProtectedSoundStillLeavesTheCallInTheLog) {
@@ -53,7 +54,7 @@ TEST_F(PipelineTest, TheNextBlockAfterAFailedOneIsHandledNormally) {
     journal.clear();
     EXPECT_TRUE(Failures(kTwoCalls).empty());
     EXPECT_EQ(Only("line ").size(), 2u);
-    EXPECT_EQ(Only("refresh").size(), kTwoCalls.size());
+    EXPECT_EQ(Only("refresh").size(), 1u);
     EXPECT_EQ(LoadLogLines().size(), 4u);
 }
 
@@ -64,6 +65,7 @@ TEST_F(PipelineTest, ALogThatCannotBeWrittenFailsEachCallWithItsLineOnlyInTheCal
     EXPECT_EQ(failures[0], "kan inte skriva ringlova.log: Is a directory");
     EXPECT_EQ(Only("line ").size(), 2u);
     EXPECT_EQ(Only("play ").size(), 20u);
+    EXPECT_EQ(Only("refresh").size(), 1u);
 }
 
 TEST_F(PipelineTest, WhenSoundAndLogBothFailTheLogErrorIsTheOneReported) {
@@ -79,7 +81,7 @@ TEST_F(PipelineTest, AnUnreadableNameBaseFailsEachCallBeforeAnythingOfIt) {
     std::filesystem::create_directory(kNameBaseFile);
     EXPECT_EQ(Failures(kTwoCalls),
               (Journal{"kan inte l\xE4sa namnbas.dat: Is a directory", "kan inte l\xE4sa namnbas.dat: Is a directory"}));
-    EXPECT_EQ(journal, Journal(kTwoCalls.size(), "refresh"));
+    EXPECT_EQ(journal, Journal{"refresh"});
     EXPECT_FALSE(dir.Exists(kCallLogFile));
     EXPECT_TRUE(std::filesystem::is_directory(kNameBaseFile));
 }

@@ -42,21 +42,18 @@ TEST_F(PipelineTest, ACallGoesThroughEveryStepInOrder) {
     EXPECT_EQ(dir.Read(kCallLogFile), line + "\r\n");
 }
 
-TEST_F(PipelineTest, TheViewerIsRefreshedAfterEveryByteAndAfterTheCallOfItsByte) {
-    Block(kCall);
-    ASSERT_EQ(journal.size(), kCall.size() + Steps().size());
-    // The pattern is complete at byte 15: 14 refreshes, the call, then the rest.
-    EXPECT_EQ(journal[13], "refresh");
-    EXPECT_EQ(journal[14].rfind("popup ", 0), 0u);
+TEST_F(PipelineTest, TheViewerIsRefreshedOnceAfterTheBlocksCalls) {
+    Block(kCall + kCall);
+    ASSERT_EQ(journal.size(), Steps().size() + 1);
+    EXPECT_EQ(Only("line ").size(), 2u);
     EXPECT_EQ(journal.back(), "refresh");
-    EXPECT_EQ(Only("refresh").size(), kCall.size());
 }
 
 TEST_F(PipelineTest, ABlockWithoutACallOnlyRefreshesTheViewer) {
     Block(std::string("RING\r\n\0\xFF", 8));
-    EXPECT_EQ(journal, Journal(8, "refresh"));
+    EXPECT_EQ(journal, Journal{"refresh"});
     Block("");
-    EXPECT_EQ(journal.size(), 8u);
+    EXPECT_EQ(journal.size(), 1u);
     EXPECT_FALSE(dir.Exists(kCallLogFile));
 }
 

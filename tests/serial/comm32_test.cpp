@@ -263,6 +263,22 @@ TEST_F(Comm32Test, FarSideClosingRequestsAHangupAndStaysOpenUntilStop) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Closing TAPI"), 0);
 }
 
+TEST_F(Comm32Test, AHangupOfAnEarlierOpenDoesNotReachALaterOne) {
+    ASSERT_TRUE(modem.StartComm());
+    pty.CloseMaster();
+    // The reader meets the hang-up and posts its request, which waits unhandled
+    // while the port is stopped and opened again on another device.
+    std::this_thread::sleep_for(300ms);
+    modem.StopComm();
+    test::PtyPair other("COM3");
+    modem.SetCommPort("COM3");
+    ASSERT_TRUE(modem.StartComm());
+    ProcessEventsFor(200ms);
+    EXPECT_EQ(hangups, 0);
+    EXPECT_TRUE(Write("AT\r"));
+    EXPECT_EQ(other.Receive(3), "AT\r");
+}
+
 TEST_F(Comm32Test, AFailingHandlerEndsOnlyItsBlock) {
     std::vector<std::string> reported;
     SetErrorReporter([&](const std::string& text) { reported.push_back(text); });

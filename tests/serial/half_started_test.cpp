@@ -12,10 +12,10 @@ using test::Comm32Test;
 
 TEST_F(Comm32Test, AWriterThatCannotBeMadeLeavesThePortHalfStartedUntilStop) {
     modem.SetCommsLogFileName("serial.log");
-    // Leave exactly three descriptors free: the log, the port and the close
-    // event get them, the writer's queue gets none.
+    // Leave exactly four descriptors free: the log, the port, the close event
+    // and the reader's block credits get them, the writer's queue gets none.
     std::vector<int> free;
-    while (free.size() < 3) free.push_back(::open("/dev/null", O_RDONLY));
+    while (free.size() < 4) free.push_back(::open("/dev/null", O_RDONLY));
     rlimit saved;
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit tight = saved;

@@ -23,26 +23,24 @@ protected:
         close = TCloseEvent::Create();
         SetUnitLogName("diag.log");
         OpenCommsLog("diag.log");
-        writer.FHandle = device;
-        writer.FCloseEvent = close;
-        writer.FWindow = TCommTarget{window.Handle(), 1};
-        writer.CreateSuspended();
-        writer.Resume();
-        ASSERT_TRUE(test::ProcessEventsUntil([&] { return Has(kCommReadyMessage); }));
+        writer = std::make_unique<TWriteThread>(device, close, TCommTarget{window.Handle(), 1});
+        writer->CreateSuspended();
+        writer->Resume();
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return readies == 1; }));
     }
     void TearDown() override {
         close->Set();
-        ASSERT_TRUE(writer.WaitFor(std::chrono::seconds(10)));
+        ASSERT_TRUE(writer->WaitFor(std::chrono::seconds(10)));
+        writer.reset();
         CloseCommsLog();
         SetUnitLogName("");
         ::close(device);
     }
-    bool Post(unsigned message, const std::string& bytes) {
+    bool Post(const std::string& bytes) {
         TCommBlock block = AllocateCommBlock(bytes.size());
         bytes.copy(block.get(), bytes.size());
-        return writer.Queue().Post(TCommMessage{message, bytes.size(), std::move(block), 1});
+        return writer->Queue().Post(TCommWriteMessage{std::move(block), bytes.size()});
     }
-    bool Has(unsigned message) const { return std::find(received.begin(), received.end(), message) != received.end(); }
     std::vector<std::string> Lines() {
         CloseCommsLog();
         return SplitLines(ReadFile("diag.log"));
@@ -51,16 +49,26 @@ protected:
     test::TempWorkDir dir;
     int device = -1;
     std::shared_ptr<TCloseEvent> close;
-    std::vector<unsigned> received;
-    TCommWindow window{[this](TCommMessage& m) { received.push_back(m.Message); }};
-    TWriteThread writer;
+    int readies = 0;
+    int hangups = 0;
+    TCommWindow window{[this](TCommWindowMessage& m) {
+        if (auto* ready = std::get_if<TCommReadyMessage>(&m.Body)) {
+            EXPECT_EQ(ready->From, TCommThreadKind::kWriter);
+            ++readies;
+        } else if (auto* hangup = std::get_if<TCommHangupMessage>(&m.Body)) {
+            EXPECT_EQ(hangup->From, TCommThreadKind::kWriter);
+            ++hangups;
+        }
+    }};
+    std::unique_ptr<TWriteThread> writer;
 };
 
 TEST_F(WriteThreadTest, ARefusedWriteRequestsAHangupAndEndsTheThread) {
-    ASSERT_TRUE(Post(kCommWriteMessage, "ATA"));
-    ASSERT_TRUE(test::ProcessEventsUntil([&] { return Has(kCommHangupMessage); }));
-    ASSERT_TRUE(writer.WaitFor(std::chrono::seconds(10)));
-    EXPECT_FALSE(Post(kCommWriteMessage, "ATH"));
+    ASSERT_TRUE(Post("ATA"));
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return hangups > 0; }));
+    ASSERT_TRUE(writer->WaitFor(std::chrono::seconds(10)));
+    EXPECT_FALSE(Post("ATH"));
+    EXPECT_EQ(hangups, 1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            "Writing to comm port",
                            "Error to writing to CommFileGetLastError returned: \"No space left on device\"",
@@ -69,16 +77,15 @@ TEST_F(WriteThreadTest, ARefusedWriteRequestsAHangupAndEndsTheThread) {
                        }));
 }
 
-TEST_F(WriteThreadTest, AnUnknownMessageIsLoggedAndTheThreadGoesOn) {
-    ASSERT_TRUE(Post(1030, ""));
-    ASSERT_TRUE(Post(kCommWriteMessage, ""));  // nothing to write: no failure
-    ASSERT_TRUE(Post(kCommWriteMessage, "x"));
-    ASSERT_TRUE(test::ProcessEventsUntil([&] { return Has(kCommHangupMessage); }));
+TEST_F(WriteThreadTest, AnEmptyRequestWritesNothingAndTheThreadGoesOn) {
+    ASSERT_TRUE(Post(""));
+    ASSERT_TRUE(Post("x"));
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return hangups > 0; }));
     const auto lines = Lines();
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Unexpected message posted to Write thread: 1030");
+    EXPECT_EQ(lines[0], "Writing to comm port");
     EXPECT_EQ(lines[1], "Writing to comm port");
-    EXPECT_EQ(lines[2], "Writing to comm port");
+    EXPECT_EQ(lines[2], "Error to writing to CommFileGetLastError returned: \"No space left on device\"");
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// A call as other computers see it. The program that holds the modem hands
+// every call on once its line is in ringlova.log (ICallPublisher); a program
+// that only shows calls runs the window-side steps for each call handed to it
+// (ShowNetworkCall). How the calls travel is not known here: the network layer
+// implements the publisher and produces the received calls.
+
+#include "core/call_surroundings.h"
+#include "core/clock.h"
+#include "core/number_announcer.h"
+#include "settings/settings_files.h"
+
+#include <string>
+
+namespace ringlova {
+
+// Texts are CP1252, like every text below ui/.
+struct NetworkCall {
+    std::string Number;    // the cleaned number, or kProtectedNumber
+    std::string Name;      // as the pop-up showed it
+    std::string Locality;  // the 26 columns of the area-code table (or fewer)
+    LocalDateTime Time;    // when the call was recognised, local time of the computer with the modem
+    bool Rejected = false;
+    bool Withheld = false;
+    std::string Line;  // the 80-column line as it is in the log (empty for a received call)
+};
+
+class ICallPublisher {
+public:
+    virtual ~ICallPublisher() = default;
+
+    // Hands the call on and returns at once: never waits for the network and
+    // never raises, so the call's handling goes on as without a network.
+    virtual void PublishCall(const NetworkCall& call) noexcept = 0;
+};
+
+// The steps of a call that the surroundings show, for a call that came from
+// another computer, each as the on-ring settings say: the pop-up, the title,
+// the line in the call list, the spoken number and the line in ringlova.log,
+// then one refresh of the log viewer. Never a modem command. The call's texts
+// must already be safe: a number of at most 13 characters, no line ends.
+// Errors (IoError, MediaError) go on up as a local call's do; a failed
+// announcement still lets the line reach the log first.
+void ShowNetworkCall(const RingSettings& ring, ICallSurroundings& surroundings, NumberAnnouncer& announcer,
+                     const NetworkCall& call);
+
+}  // namespace ringlova

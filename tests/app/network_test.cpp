@@ -1,0 +1,296 @@
+// The network in the program: nothing without its file, a refused password
+// file shown and nothing started, a display that never touches its port and
+// shows the calls it is sent, and the Nätverk dialog.
+#include "app/network.h"
+#include "app/program.h"
+
+#include "core/call_log_file.h"
+#include "net/mqtt_settings.h"
+#include "serial/comm32.h"
+#include "tests/support/broker_client.h"
+#include "tests/support/fake_media_player.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/qt_events.h"
+#include "tests/support/temp_dir.h"
+#include "ui/forms.h"
+#include "ui/lamp.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/network_dialog.h"
+#include "ui/popup.h"
+#include "ui/ttimer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <sys/stat.h>
+
+namespace ringlova {
+namespace {
+
+using test::ProcessEventsFor;
+using test::ProcessEventsUntil;
+
+const std::string kListeningIni =
+    "[OPTION]\r\nPort=\r\n2\r\nInit=\r\nAT#CID=4\r\nHandle =\r\nNMBR =\r\nAktivera=\r\n1\r\nMinimera=\r\n0\r\n"
+    "Bakgrundsf\xE4rg=\r\nb2\r\nTextrutef\xE4rg=\r\nt1\r\n";
+
+// A port on which nobody listens (the discard service is not run on test machines).
+constexpr int kClosedPort = 9;
+
+class NetworkProgramTest : public ::testing::Test {
+protected:
+    NetworkProgramTest() { Held() = {}; }
+    ~NetworkProgramTest() override {
+        if (program) program->Main().Modem->StopComm();
+        program.reset();
+        Held() = {};
+    }
+
+    void WriteSettings(const std::string& body) { dir.Write(kMqttSettingsFile, "[mqtt]\n" + body); }
+
+    void StartProgram() {
+        program = std::make_unique<Program>(clock, player);
+        program->Main().show();
+        ASSERT_TRUE(ProcessEventsUntil([this] { return !Main().Timer1->Enabled(); }, std::chrono::seconds(5)));
+    }
+
+    TForm2& Main() { return program->Main(); }
+
+    std::vector<std::string> NetworkFiles() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("ringlova-mqtt", 0) == 0) found.push_back(name);
+        }
+        return found;
+    }
+
+    test::TempWorkDir dir;
+    MessageBoxSeam::ScopedRecording boxes;
+    test::FixedClock clock;
+    test::FakeMediaPlayer player;
+    std::unique_ptr<Program> program;
+};
+
+TEST_F(NetworkProgramTest, WithoutTheFileOrWithAnEmptyHostNothingChanges) {
+    for (const char* settings : {"", "[mqtt]\nhost =\nrole = display\n"}) {
+        SCOPED_TRACE(settings);
+        if (*settings) dir.Write(kMqttSettingsFile, settings);
+        test::PtyPair modem("COM2", test::RunEvents);
+        dir.Write("ringlova.ini", kListeningIni);
+        StartProgram();
+        EXPECT_TRUE(Main().Listening());
+        EXPECT_FALSE(Main().DisplayOnly());
+        EXPECT_EQ(NetworkFiles(), std::vector<std::string>(*settings ? 1 : 0, kMqttSettingsFile));
+        EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+        // The dialog's item ends the Inställningar menu.
+        const QList<QAction*> items = Main().Installningar->actions();
+        ASSERT_FALSE(items.isEmpty());
+        EXPECT_EQ(items.back()->text(), QStringLiteral("&Nätverk..."));
+        Main().Modem->StopComm();
+        program.reset();
+    }
+}
+
+TEST_F(NetworkProgramTest, APasswordFileOthersCanReadIsRefusedAndNothingStarts) {
+    dir.Write("l\xC3\xB6sen", "hemligt\n");
+    ASSERT_EQ(::chmod("l\xC3\xB6sen", 0644), 0);
+    WriteSettings("host = 127.0.0.1\nrole = display\nusername = anna\npassword_file = l\xC3\xB6sen\n");
+    StartProgram();
+    const QStringList errors = MessageBoxSeam::TakeErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("lösen kan läsas av andra"))) << errors[0].toStdString();
+    EXPECT_FALSE(Main().DisplayOnly()) << "a refused network must not take the modem away";
+    EXPECT_NE(dir.Read("ringlova-mqtt.log").find("network not started"), std::string::npos);
+}
+
+TEST_F(NetworkProgramTest, ADisplayNeverOpensItsPortEvenWhenToldToListen) {
+    test::PtyPair modem("COM2", test::RunEvents);
+    dir.Write("ringlova.ini", kListeningIni);
+    WriteSettings("host = 127.0.0.1\nport = " + std::to_string(kClosedPort) + "\nrole = display\n");
+    StartProgram();
+    EXPECT_TRUE(Main().DisplayOnly());
+    EXPECT_FALSE(Main().Listening());
+    EXPECT_FALSE(Main().Start->isEnabled());
+    EXPECT_FALSE(Main().Start1->isEnabled());
+    EXPECT_FALSE(Main().Lightoff->isEnabled());
+    Main().StartClick();
+    EXPECT_FALSE(Main().Listening());
+    EXPECT_EQ(modem.ReceiveUntilQuiet(std::chrono::milliseconds(300)), "");
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(NetworkProgramTest, ADisplayShowsACallFromTheBrokerAsALocalCall) {
+    const auto port = test::TestBrokerPort();
+    if (!port) GTEST_SKIP() << "no test broker";
+    MqttSettings s = test::BrokerSettings(*port, "program-display");
+    s.Role = MqttRole::Display;
+    WriteMqttSettings(s);
+    StartProgram();
+    ASSERT_TRUE(ProcessEventsUntil([this] { return dir.Read("ringlova-mqtt.log").find("connected to") != std::string::npos; }));
+    test::BrokerClient wire(*port);
+    wire.Publish(s.Topic + "/call",
+                 R"({"number":"0812345678","name":"Nils Nilsson","locality":"Stockholm",)"
+                 R"("time":"2026-12-22T14:05:09+01:00","rejected":true,"withheld":false})");
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !dir.Read(kCallLogFile).empty(); }));
+    const std::string line = ComposeLogLine("0812345678", "14:05:09", "2026-12-22", "Nils Nilsson", "Stockholm");
+    EXPECT_EQ(dir.Read(kCallLogFile), line + "\r\n");
+    EXPECT_EQ(Main().Memo1->toPlainText().toStdString(), line);
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Senaste: 0812345678"));
+    EXPECT_TRUE(Forms().Form8->isVisible());
+    EXPECT_FALSE(Main().ignoretimer->Enabled()) << "a display never rejects";
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(NetworkProgramTest, ACallMadeWhileTheDisplayWasClosedIsShownWhenItStartsAgain) {
+    const auto port = test::TestBrokerPort();
+    if (!port) GTEST_SKIP() << "no test broker";
+    MqttSettings s = test::BrokerSettings(*port, "program-away");
+    s.Role = MqttRole::Display;
+    WriteMqttSettings(s);
+    StartProgram();
+    ASSERT_TRUE(ProcessEventsUntil([this] { return dir.Read("ringlova-mqtt.log").find("connected to") != std::string::npos; }));
+    ProcessEventsFor(std::chrono::milliseconds(200));  // the subscription
+    program.reset();
+    Held() = {};  // as in a new run
+
+    test::BrokerClient wire(*port);
+    wire.Publish(s.Topic + "/call", R"({"number":"031123456","time":"2026-12-22T14:05:09+01:00"})");
+    // The broker hands the call on as soon as the display is back, here before
+    // its start-up sequence has read ringning.ini: the call still follows that file.
+    program = std::make_unique<Program>(clock, player);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the call is posted
+    ASSERT_TRUE(Main().Timer1->Enabled());
+    QCoreApplication::sendPostedEvents();  // the posted call, before any timer
+    program->Main().show();
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !dir.Read(kCallLogFile).empty(); }));
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Senaste: 031123456"));
+    EXPECT_TRUE(Forms().Form8->isVisible());
+    EXPECT_EQ(dir.Read(kCallLogFile).substr(0, 13), "031123456    ");
+}
+
+TEST_F(NetworkProgramTest, TheDialogEditsTheFileAndTheNetworkFollowsWhenSaved) {
+    StartProgram();
+    QAction* item = Main().Installningar->actions().back();
+    item->trigger();
+    TNetworkDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<TNetworkDialog*>(w); d && d->isVisible()) dialog = d;
+    }
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Port->text(), QStringLiteral("1883"));
+    EXPECT_EQ(dialog->Topic->text(), QStringLiteral("ringlova"));
+    EXPECT_TRUE(dialog->RolePublish->isChecked());
+
+    dialog->Host->setText(QStringLiteral("127.0.0.1"));
+    dialog->Port->setText(QString::number(kClosedPort));
+    EXPECT_TRUE(dialog->HomeAssistant->isEnabled());
+    dialog->RoleDisplay->setChecked(true);
+    EXPECT_FALSE(dialog->HomeAssistant->isEnabled()) << "a display has no calls for a sensor";
+    dialog->ClientId->setText(QStringLiteral("köket"));
+    dialog->Spara->click();
+    EXPECT_FALSE(dialog->isVisible());
+    const auto saved = ReadMqttSettings();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Host, "127.0.0.1");
+    EXPECT_EQ(saved->Role, MqttRole::Display);
+    EXPECT_EQ(saved->ClientId, "k\xC3\xB6ket");
+    EXPECT_TRUE(Main().DisplayOnly());
+
+    item->trigger();
+    EXPECT_EQ(dialog->ClientId->text(), QStringLiteral("köket"));
+    dialog->RolePublish->setChecked(true);
+    dialog->Spara->click();
+    EXPECT_FALSE(Main().DisplayOnly());
+    EXPECT_TRUE(Main().Start->isEnabled());
+
+    // A password file others can read is said in the dialog, and nothing is saved.
+    item->trigger();
+    dir.Write("l\xC3\xB6sen", "hemligt\n");
+    ASSERT_EQ(::chmod("l\xC3\xB6sen", 0644), 0);
+    dialog->PasswordFile->setText(QStringLiteral("lösen"));
+    dialog->Spara->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->Result->text().contains(QStringLiteral("kan läsas av andra"))) << dialog->Result->text().toStdString();
+    EXPECT_EQ(ReadMqttSettings()->PasswordFile, "");
+
+    // A password typed in goes to a file of the user's own, and is not shown again.
+    dialog->PasswordFile->clear();
+    dialog->Username->setText(QStringLiteral("anna"));
+    dialog->Password->setText(QStringLiteral("hemligt"));
+    dialog->Spara->click();
+    EXPECT_FALSE(dialog->isVisible()) << dialog->Result->text().toStdString();
+    EXPECT_EQ(ReadMqttSettings()->PasswordFile, kDefaultPasswordFile);
+    EXPECT_EQ(dir.Read(kDefaultPasswordFile), "hemligt\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(kDefaultPasswordFile, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(dir.Read(kMqttSettingsFile).find("hemligt"), std::string::npos);
+    item->trigger();
+    EXPECT_EQ(dialog->Password->text(), QString());
+    EXPECT_EQ(dialog->Password->placeholderText(), QStringLiteral("oförändrat"));
+
+    dialog->Host->clear();
+    dialog->Spara->click();
+    EXPECT_FALSE(ReadMqttSettings()->Enabled());
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(NetworkProgramTest, TheDialogsTestSaysWhetherTheBrokerAnswers) {
+    StartProgram();
+    TNetworkDialog& dialog = *program->Network().Dialog();
+    dialog.NatverkClick();
+    dialog.Host->setText(QStringLiteral("127.0.0.1"));
+    dialog.Port->setText(QStringLiteral("0"));
+    dialog.Testa->click();
+    EXPECT_TRUE(dialog.Result->text().contains(QStringLiteral("port"))) << dialog.Result->text().toStdString();
+
+    dialog.Port->setText(QString::number(kClosedPort));
+    dialog.Testa->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.Testa->isEnabled(); }));
+    EXPECT_TRUE(dialog.Result->text().startsWith(QStringLiteral("Ingen anslutning: 127.0.0.1:9: "))) << dialog.Result->text().toStdString();
+
+    if (const auto port = test::TestBrokerPort()) {
+        dialog.Port->setText(QString::number(*port));
+        dialog.Testa->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.Testa->isEnabled(); }));
+        EXPECT_EQ(dialog.Result->text(), QStringLiteral("Anslutningen fungerar."));
+    }
+    // TLS with a password typed in and not saved.
+    const char* tlsPort = std::getenv("RINGLOVA_TEST_MQTTS_PORT");
+    const char* credentials = std::getenv("RINGLOVA_TEST_MQTT_DIR");
+    if (tlsPort && credentials) {
+        const std::string folder = credentials;
+        dialog.Port->setText(QString::fromLatin1(tlsPort));
+        dialog.CaFile->setText(QString::fromStdString(folder + "/ca.pem"));
+        dialog.Username->setText(QStringLiteral("ringlova"));
+        std::string password;
+        std::getline(std::ifstream(folder + "/password"), password);
+        dialog.Password->setText(QString::fromStdString(password));
+        dialog.Testa->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.Testa->isEnabled(); }));
+        EXPECT_EQ(dialog.Result->text(), QStringLiteral("Anslutningen fungerar."));
+    }
+    dialog.Avbryt->click();
+    EXPECT_FALSE(ReadMqttSettings()) << "a test saves nothing";
+    EXPECT_FALSE(dir.Exists(kDefaultPasswordFile));
+}
+
+}  // namespace
+}  // namespace ringlova

@@ -1,0 +1,103 @@
+// The network's two doors into call handling: the pipeline hands on every call
+// once its line is in the log, and a call from the network runs only the
+// window-side steps.
+#include "core/network_call.h"
+
+#include "core/call_log_file.h"
+#include "core/caller_id_scanner.h"
+#include "tests/core/pipeline_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace ringlova {
+namespace {
+
+using test::Entry;
+using test::Journal;
+using test::PipelineTest;
+
+// Records each call together with the log as it stood when the call came.
+class RecordingPublisher final : public ICallPublisher {
+public:
+    void PublishCall(const NetworkCall& call) noexcept override {
+        calls.push_back(call);
+        logAtPublish.push_back(LoadLogLines());
+    }
+    std::vector<NetworkCall> calls;
+    std::vector<std::vector<std::string>> logAtPublish;
+};
+
+class NetworkCallTest : public PipelineTest {
+protected:
+    NetworkCallTest() { pipeline.SetPublisher(&publisher); }
+    RecordingPublisher publisher;
+};
+
+TEST_F(NetworkCallTest, EveryCallIsPublishedWithItsFieldsOnceItsLineIsInTheLog) {
+    ring.IgnoreProtected = "1";
+    dir.Write(kNameBaseFile, Entry("0812345678", "Nils Nilsson", test::kIgnored));
+    Block("NMBR = 0812345678\r\nNMBR = P\r\nNMBR = 031123456\r\n");
+    ASSERT_EQ(publisher.calls.size(), 3u);
+    const auto log = LoadLogLines();
+    ASSERT_EQ(log.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(publisher.calls[i].Line, log[i]);
+        EXPECT_EQ(publisher.logAtPublish[i].size(), i + 1) << "published before its line was logged";
+    }
+    const NetworkCall& blocked = publisher.calls[0];
+    EXPECT_EQ(blocked.Number, "0812345678");
+    EXPECT_EQ(blocked.Name, "Nils Nilsson");
+    EXPECT_EQ(blocked.Locality, "Stockholm" + std::string(17, ' '));
+    EXPECT_TRUE(blocked.Rejected);
+    EXPECT_FALSE(blocked.Withheld);
+    EXPECT_EQ(blocked.Time.hour, 14);
+    EXPECT_EQ(blocked.Time.minute, 5);
+    EXPECT_TRUE(publisher.calls[1].Withheld);
+    EXPECT_TRUE(publisher.calls[1].Rejected);
+    EXPECT_FALSE(publisher.calls[2].Rejected);
+}
+
+TEST_F(NetworkCallTest, AFailedAnnouncementStillPublishesTheLoggedCall) {
+    player.missing = {"4.wav"};
+    EXPECT_THROW(Block("NMBR = 0812345678\r\n"), MediaError);
+    ASSERT_EQ(publisher.calls.size(), 1u);
+    EXPECT_EQ(LoadLogLines().size(), 1u);
+}
+
+NetworkCall Received(const std::string& number, const std::string& name) {
+    NetworkCall call;
+    call.Number = number;
+    call.Name = name;
+    call.Locality = "Solna";
+    call.Time = {2026, 12, 22, 9, 41, 7};
+    call.Rejected = true;  // the publisher rejected it; a display never does
+    return call;
+}
+
+TEST_F(NetworkCallTest, AReceivedCallRunsTheWindowStepsAndTheLogButNoModemStep) {
+    ShowNetworkCall(ring, surroundings, announcer, Received("031123", "Anna \xC5kesson"));
+    const std::string line = ComposeLogLine("031123", "09:41:07", "2026-12-22", "Anna \xC5kesson", "Solna");
+    EXPECT_EQ(journal, (Journal{"popup 031123|Anna \xC5kesson|5000", "title Senaste: 031123", "line " + line,
+                                "play 0.wav", "play 3.wav", "play 1.wav", "play 1.wav", "play 2.wav", "play 3.wav",
+                                "refresh"}));
+    EXPECT_EQ(dir.Read(kCallLogFile), line + "\r\n");
+    EXPECT_EQ(line.size(), kLogLineLength);
+    EXPECT_TRUE(publisher.calls.empty());
+}
+
+TEST_F(NetworkCallTest, AReceivedCallFollowsThisComputersOnRingSettings) {
+    ring = {"0", "5", "0", kReservedLine, "0", "1"};
+    ShowNetworkCall(ring, surroundings, announcer, Received(kProtectedNumber, "** SKYDDAT NUMMER **"));
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0].rfind("line **SKYDDAT**", 0), 0u);
+    EXPECT_EQ(journal[1], "refresh");
+}
+
+TEST_F(NetworkCallTest, AReceivedCallWhoseDigitsCannotBePlayedIsStillLogged) {
+    player.missing = {"3.wav"};
+    EXPECT_THROW(ShowNetworkCall(ring, surroundings, announcer, Received("031123", "Anna")), MediaError);
+    EXPECT_EQ(LoadLogLines().size(), 1u);
+}
+
+}  // namespace
+}  // namespace ringlova

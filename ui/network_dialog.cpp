@@ -1,0 +1,214 @@
+#include "ui/network_dialog.h"
+
+#include "net/mqtt_network.h"
+#include "ui/dialog_layout.h"
+#include "ui/error_handler.h"
+#include "ui/text.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace ringlova {
+
+namespace {
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+std::string Utf8(const QLineEdit* field) { return field->text().trimmed().toStdString(); }
+
+}  // namespace
+
+TNetworkDialog::TNetworkDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Nätverk"));
+    setFont(DialogDefaultFont());
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+
+    Host = new QLineEdit(this);
+    Host->setPlaceholderText(QStringLiteral("tomt: inget nätverk"));
+    Port = new QLineEdit(this);
+    Port->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,5}")), Port));
+    Port->setMaximumWidth(70);
+    Topic = new QLineEdit(this);
+    // A topic with a wildcard or a line end would not be one topic.
+    Topic->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^+#\\x00-\\x1f]*")), Topic));
+    RolePublish = new QRadioButton(QStringLiteral("&Sänd samtalen (datorn med modemet)"), this);
+    RoleDisplay = new QRadioButton(QStringLiteral("&Visa samtal från nätverket"), this);
+    Username = new QLineEdit(this);
+    Password = new QLineEdit(this);
+    Password->setEchoMode(QLineEdit::Password);
+    PasswordFile = new QLineEdit(this);
+    PasswordFile->setPlaceholderText(QStringLiteral("ringlova-mqtt.pwd för ett lösenord här"));
+    CaFile = new QLineEdit(this);
+    CaFile->setPlaceholderText(QStringLiteral("tomt: utan TLS"));
+    ClientId = new QLineEdit(this);
+    HomeAssistant = new QCheckBox(QStringLiteral("&Home Assistant-sensor"), this);
+    for (QLineEdit* field : {Host, Topic, Username, Password, PasswordFile, CaFile, ClientId}) {
+        field->setMinimumWidth(220);
+    }
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Server:"), Host);
+    form->addRow(QStringLiteral("Port:"), Port);
+    form->addRow(QStringLiteral("Ämne:"), Topic);
+    auto* roles = new QVBoxLayout;
+    roles->addWidget(RolePublish);
+    roles->addWidget(RoleDisplay);
+    form->addRow(QStringLiteral("Roll:"), roles);
+    form->addRow(QStringLiteral("Användarnamn:"), Username);
+    form->addRow(QStringLiteral("Lösenord:"), Password);
+    form->addRow(QStringLiteral("Lösenordsfil:"), PasswordFile);
+    form->addRow(QStringLiteral("CA-fil (TLS):"), CaFile);
+    form->addRow(QStringLiteral("Klient-id:"), ClientId);
+    form->addRow(QString(), HomeAssistant);
+
+    Result = new QLabel(this);
+    Result->setWordWrap(true);
+    Result->setMinimumHeight(34);
+
+    Testa = MakeButton(QStringLiteral("&Testa"), this);
+    Avbryt = MakeButton(QStringLiteral("&Avbryt"), this);
+    Spara = MakeButton(QStringLiteral("S&para"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Testa);
+    buttons->addStretch();
+    buttons->addWidget(Avbryt);
+    buttons->addWidget(Spara);
+
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(form);
+    column->addWidget(Result);
+    column->addLayout(buttons);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Testa, &QPushButton::clicked, this, [this] { RunGuarded([this] { TestaClick(); }); });
+    connect(Spara, &QPushButton::clicked, this, [this] { RunGuarded([this] { SparaClick(); }); });
+    connect(Avbryt, &QPushButton::clicked, this, [this] { RunGuarded([this] { AvbrytClick(); }); });
+    connect(RolePublish, &QRadioButton::toggled, this, [this] { RoleChanged(); });
+    ShowSettings(MqttSettings{});
+}
+
+TNetworkDialog::~TNetworkDialog() = default;
+
+void TNetworkDialog::ShowSettings(const MqttSettings& s) {
+    Host->setText(Utf8(s.Host));
+    Port->setText(QString::number(s.Port));
+    Topic->setText(Utf8(s.Topic));
+    (s.Role == MqttRole::Display ? RoleDisplay : RolePublish)->setChecked(true);
+    Username->setText(Utf8(s.Username));
+    Password->clear();
+    Password->setPlaceholderText(s.PasswordFile.empty() ? QString() : QStringLiteral("oförändrat"));
+    PasswordFile->setText(Utf8(s.PasswordFile));
+    CaFile->setText(Utf8(s.CaFile));
+    ClientId->setText(Utf8(s.ClientId));
+    HomeAssistant->setChecked(s.HomeAssistant);
+    RoleChanged();
+}
+
+void TNetworkDialog::RoleChanged() {
+    const bool display = RoleDisplay->isChecked();
+    ClientId->setPlaceholderText(Utf8(DefaultClientId(display ? MqttRole::Display : MqttRole::Publish)));
+    // Only the computer with the modem has calls for a sensor.
+    HomeAssistant->setEnabled(!display);
+}
+
+void TNetworkDialog::NatverkClick() {
+    probe_.reset();
+    Result->clear();
+    try {
+        ShowSettings(ReadMqttSettings().value_or(MqttSettings{}));
+    } catch (const std::exception& error) {
+        // A file the user cannot fix here is still shown as far as it goes.
+        ShowSettings(MqttSettings{});
+        ShowResult(false, FromCp1252(error.what()));
+    }
+    if (!isVisible()) {
+        adjustSize();  // the layout's size, so that centring counts it
+        CentreOnScreen(*this);
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+MqttSettings TNetworkDialog::FieldSettings() const {
+    MqttSettings s;
+    s.Host = Utf8(Host);
+    const int port = Port->text().toInt();
+    if (port < 1 || port > 65535) throw MqttSettingsError("port m\xE5ste vara 1-65535");  // måste
+    s.Port = port;
+    s.Topic = Utf8(Topic).empty() ? kMqttDefaultTopic : Utf8(Topic);
+    s.Role = RoleDisplay->isChecked() ? MqttRole::Display : MqttRole::Publish;
+    s.Username = Utf8(Username);
+    if (!Password->text().isEmpty()) s.Password = Password->text().toStdString();
+    s.PasswordFile = Utf8(PasswordFile);
+    s.CaFile = Utf8(CaFile);
+    s.ClientId = Utf8(ClientId);
+    s.HomeAssistant = HomeAssistant->isChecked();
+    return s;
+}
+
+void TNetworkDialog::ShowResult(bool good, const QString& text) {
+    Result->setStyleSheet(good ? QStringLiteral("color: #006400;") : QStringLiteral("color: #b00000;"));
+    Result->setText(text);
+}
+
+void TNetworkDialog::TestaClick() {
+    probe_.reset();
+    MqttSettings s;
+    try {
+        s = FieldSettings();
+        if (!s.Enabled()) throw MqttSettingsError("ingen server angiven");
+        CheckMqttSettings(s);
+    } catch (const std::exception& error) {
+        ShowResult(false, FromCp1252(error.what()));
+        return;
+    }
+    ShowResult(true, QStringLiteral("Ansluter till %1:%2 ...").arg(Utf8(s.Host)).arg(s.Port));
+    Testa->setEnabled(false);
+    probe_ = std::make_unique<MqttNetwork>(s, MqttNetwork::Mode::Probe, MqttNetwork::CallHandler{},
+                                           [this](bool connected, const std::string& text) {
+                                               Testa->setEnabled(true);
+                                               if (connected) {
+                                                   ShowResult(true, QStringLiteral("Anslutningen fungerar."));
+                                               } else {
+                                                   ShowResult(false, QStringLiteral("Ingen anslutning: ") + Utf8(text));
+                                               }
+                                           });
+}
+
+void TNetworkDialog::SparaClick() {
+    MqttSettings s;
+    try {
+        s = FieldSettings();
+        // What would stop the network from starting is said here, where it can be mended.
+        if (s.Enabled()) CheckMqttSettings(s);
+    } catch (const std::exception& error) {
+        ShowResult(false, FromCp1252(error.what()));
+        return;
+    }
+    if (s.Password) {
+        if (s.PasswordFile.empty()) s.PasswordFile = kDefaultPasswordFile;
+        WritePasswordFile(s.PasswordFile, *s.Password);
+    }
+    WriteMqttSettings(s);
+    hide();
+    if (OnSaved) OnSaved();
+}
+
+void TNetworkDialog::AvbrytClick() { hide(); }
+
+void TNetworkDialog::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    Testa->setEnabled(true);
+}
+
+}  // namespace ringlova
