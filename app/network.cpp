@@ -36,19 +36,25 @@ void ProgramNetwork::Stop() {
 }
 
 void ProgramNetwork::Show(const NetworkCall& call) {
+    // Showing a call may run events (the pop-up waits to be painted), and the
+    // next call from the broker can come then: it waits for the one in hand,
+    // so that calls are shown and logged whole and in the order they came.
+    waiting_.push_back(call);
+    if (!showing_) ShowWaiting();
+}
+
+void ProgramNetwork::ShowWaiting() {
     // A call that comes before the start-up sequence has read ringning.ini
     // (the broker hands on what waited for this display) waits for it.
     if (main_.Timer1->Enabled()) {
-        QTimer::singleShot(kEarlyCallPauseMs, dialog_.get(), [this, call] { Show(call); });
+        QTimer::singleShot(kEarlyCallPauseMs, dialog_.get(), [this] { if (!showing_) ShowWaiting(); });
         return;
     }
-    waiting_.push_back(call);
-    if (showing_) return;  // shown after the call in hand
     showing_ = true;
     while (!waiting_.empty()) {
-        const NetworkCall next = std::move(waiting_.front());
+        const NetworkCall call = std::move(waiting_.front());
         waiting_.pop_front();
-        RunGuarded([this, &next] { ShowNetworkCall(Held().Ring, main_, main_.Announcer(), next); });
+        RunGuarded([this, &call] { ShowNetworkCall(Held().Ring, main_, main_.Announcer(), call); });
     }
     showing_ = false;
 }

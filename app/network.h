@@ -42,14 +42,12 @@ public:
 private:
     void Stop();
     void Show(const NetworkCall& call);
+    void ShowWaiting();
 
     TForm2& main_;
     std::unique_ptr<TNetworkDialog> dialog_;
     std::unique_ptr<MqttNetwork> network_;
-    // Calls not yet shown. Showing one may run events while its pop-up waits
-    // for the screen (ui/popup.h); a call received then waits here, so each is
-    // shown whole, in order.
-    std::deque<NetworkCall> waiting_;
+    std::deque<NetworkCall> waiting_;  // received, not yet shown
     bool showing_ = false;
 };
 

@@ -220,8 +220,8 @@ void TForm2::HandleWaitingBlocks() {
             }
         }
     } catch (...) {
-        // A block that failed otherwise ends here and its error goes to the
-        // caller's handler; the blocks behind it are handled from a fresh event.
+        // The failed block ends here and its error goes to the caller's handler;
+        // the blocks behind it are handled from a fresh event.
         handlingBlock_ = false;
         if (!waitingBlocks_.empty())
             QTimer::singleShot(0, this, [this] { RunGuarded([this] { if (!handlingBlock_) HandleWaitingBlocks(); }); });

@@ -60,8 +60,10 @@ void TTrayIcon::CheckShell() {
     tray_->hide();
     added_ = false;
     shellAvailable_ = false;
-    hidden_ = false;  // first: the main window shown minimised is no restore
+    // No longer hidden by this component: shown minimised, they are the window
+    // manager's again, and the next restore is the task bar's.
     const QList<QPointer<QWidget>> windows = std::exchange(hiddenWindows_, {});
+    hidden_ = false;
     for (const QPointer<QWidget>& window : windows)
         if (window) window->showMinimized();
 }

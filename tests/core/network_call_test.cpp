@@ -59,7 +59,7 @@ TEST_F(NetworkCallTest, EveryCallIsPublishedWithItsFieldsOnceItsLineIsInTheLog) 
 
 TEST_F(NetworkCallTest, AFailedAnnouncementStillPublishesTheLoggedCall) {
     player.missing = {"4.wav"};
-    EXPECT_THROW(Block("NMBR = 0812345678\r\n"), MediaError);
+    EXPECT_EQ(Failures("NMBR = 0812345678\r\n").size(), 1u);
     ASSERT_EQ(publisher.calls.size(), 1u);
     EXPECT_EQ(LoadLogLines().size(), 1u);
 }

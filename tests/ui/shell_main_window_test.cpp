@@ -3,8 +3,8 @@
 // rejected call through the serial line and the pipeline.
 #include "ui/main_window.h"
 
-#include "namebase/name_base_file.h"
 #include "common/error_report.h"
+#include "namebase/name_base_file.h"
 #include "serial/comm32.h"
 #include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
@@ -351,8 +351,8 @@ private:
 };
 
 TEST_F(MainWindowTest, ABlockReceivedWhileACallIsHandledWaitsForIt) {
-    Held().Ring.PlaySound = "1";
     InstallErrorReporter();  // a failed call is reported as the program reports it
+    Held().Ring.PlaySound = "1";
     for (bool firstFails : {false, true}) {
         SCOPED_TRACE(firstFails ? "the first call's sound fails" : "the first call is handled whole");
         dir.Write("ringlova.log", "");
@@ -361,9 +361,10 @@ TEST_F(MainWindowTest, ABlockReceivedWhileACallIsHandledWaitsForIt) {
         TForm2 second(clock, digits);
         target = &second;
         const std::string first = "NMBR = 0812345678\r\n";
-        second.ModemReceiveData(first.data(), static_cast<std::uint16_t>(first.size()));
+        RunGuarded([&] { second.ModemReceiveData(first.data(), static_cast<std::uint16_t>(first.size())); });
         EXPECT_EQ(MessageBoxSeam::TakeErrors().size(), firstFails ? 1 : 0);
-        // The second block after the first: its call comes after the first's log line.
+        // The second block after the first: its call comes after the first's
+        // log line, and after a failed first call from a fresh event.
         EXPECT_TRUE(QTest::qWaitFor([&] { return dir.Read("ringlova.log").find("031123456") != std::string::npos; }, 2000));
         const std::string log = dir.Read("ringlova.log");
         const QStringList lines = second.Memo1->toPlainText().split('\n');
@@ -372,7 +373,7 @@ TEST_F(MainWindowTest, ABlockReceivedWhileACallIsHandledWaitsForIt) {
         EXPECT_TRUE(lines[1].startsWith("031123456"));
         EXPECT_LT(log.find("0812345678"), log.find("031123456")) << log;
     }
-    SetErrorReporter({});
+    SetErrorReporter({});  // the next tests report as they did before
 }
 
 TEST_F(MainWindowTest, AHangUpAfterStoppingSendsNothingAndTheTimerStillStops) {
