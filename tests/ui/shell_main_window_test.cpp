@@ -3,6 +3,7 @@
 // rejected call through the serial line and the pipeline.
 #include "ui/main_window.h"
 
+#include "common/error_report.h"
 #include "namebase/name_base_file.h"
 #include "serial/comm32.h"
 #include "tests/support/fake_media_player.h"
@@ -372,6 +373,7 @@ TEST_F(MainWindowTest, ABlockReceivedWhileACallIsHandledWaitsForIt) {
         EXPECT_TRUE(lines[1].startsWith("031123456"));
         EXPECT_LT(log.find("0812345678"), log.find("031123456")) << log;
     }
+    SetErrorReporter({});  // the next tests report as they did before
 }
 
 TEST_F(MainWindowTest, AHangUpAfterStoppingSendsNothingAndTheTimerStillStops) {
