@@ -56,10 +56,10 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     if (length == 0) return;
     CallerIdScanner scanner;
     scanner.BeginBlock(main_.SearchString);
+    dialledNumbers_.BeginBlock(main_.SearchString, bytes, length);
     // A failed call must not cost the calls after it: each is handled, and
     // every failure is reported once the block is done.
     std::vector<std::string> failures;
-    dialledNumbers_.BeginBlock(main_.SearchString, bytes, length);
     for (std::size_t k = 1; k <= length; ++k) {
         if (scanner.Advance(bytes[k - 1]) && dialledNumbers_.IsCall(bytes, k)) {
             try {
