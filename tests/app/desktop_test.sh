@@ -25,17 +25,11 @@ for tool in Xvfb "$wm" trayer xdotool xprop xwininfo import compare sox; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
 
-work=$(mktemp -d)
+source "$here/../support/program_rig.sh"
+rig_start
 desktop_pids=()
-pids=()
-cleanup() {
-  exec 5>&- 2>/dev/null || true
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  stop_test_desktop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+rig_before_stop() { exec 5>&- 2>/dev/null || true; }
+rig_after_stop() { stop_test_desktop; }
 source "$here/../../scripts/test-desktop.sh"
 start_test_desktop "$work/desktop" "$wm"
 mkdir "$work/run"
@@ -58,12 +52,9 @@ fail() {
 # Ten digits of 0.4 s each: four seconds in which the program paints nothing else.
 for d in 0 1 2 3 4 5 6 7 8 9; do sox -n -r 22050 -c 1 -b 16 "$d.wav" synth 0.4 sine $((400 + d * 40)) 2>/dev/null; done
 cp 0.wav skyddat.wav
-crlf() { printf '%s\r\n' "$@"; }
-crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "1" "Minimera=" "0" \
-  $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" > ringlova.ini
+ringlova_ini > ringlova.ini
 # The pop-up stays 60 seconds: its texts are compared during and after the digits.
-crlf "[OPTIONS2]" "Visa popupp:" "1" "60" "Spela ljud:" "1" $'PLATS F\xd6R UT\xd6KNING' \
-  $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" > ringning.ini
+ringning_ini 1 60 1 1 > ringning.ini
 crlf ":0812345678" "Nils Nilsson" "0000000000~0" ":0313456789" $'\xd6rjan \xc5berg' "0000000000~0" > namnbas.dat
 crlf "08   Stockholm" $'031  G\xf6teborg' > ringlova.ort
 
@@ -71,8 +62,7 @@ mkfifo calls
 "$modemsim" --log commands.log --ring-gap-ms 0 < calls > modemsim.out 2>&1 &
 pids+=($!)
 exec 5>calls  # the simulator's standard input: each line written is a call
-for _ in $(seq 100); do [[ -L COM2 ]] && break; sleep 0.05; done
-[[ -L COM2 ]] || fail "the simulator made no COM2"
+await_com2
 "$program" > program.out 2>&1 &
 program_pid=$!
 pids+=($program_pid)

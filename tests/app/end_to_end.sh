@@ -13,29 +13,12 @@ export LC_ALL=C  # columns are counted in bytes (CP1252)
 program=$(realpath "$1")
 modemsim=$(realpath "$2")
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/program_rig.sh"
+
+rig_start
 cd "$work"
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- ringlova.log"; cat -A ringlova.log 2>/dev/null || true
-  echo "--- modem commands"; cat commands.log 2>/dev/null || true
-  echo "--- program output"; cat program.out 2>/dev/null || true
-  exit 1
-}
-
-crlf() { printf '%s\r\n' "$@"; }
-crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "1" "Minimera=" "0" \
-  $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" > ringlova.ini
-crlf "[OPTIONS2]" "Visa popupp:" "1" "2" "Spela ljud:" "0" $'PLATS F\xd6R UT\xd6KNING' \
-  $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" > ringning.ini
+ringlova_ini > ringlova.ini
+ringning_ini 1 2 0 1 > ringning.ini
 crlf ":0812345678" "Nils Nilsson" "0000000000~0" ":0701234567" $'S\xe4ljare' "0100000000~0" > namnbas.dat
 crlf "08   Stockholm" "070  Mobiltelefon" "00   Utlandet" > ringlova.ort
 
@@ -43,8 +26,7 @@ calls=(0812345678 noblanks:031123456 ddn,name:+46701234567 noring,mesg:+49891234
   ddnonly:031123456 ddnfirst:08123456)
 "$modemsim" --log commands.log --delay-ms 1200 "${calls[@]}" > modemsim.out 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [[ -L COM2 ]] && break; sleep 0.05; done
-[[ -L COM2 ]] || fail "the simulator made no COM2"
+await_com2
 
 QT_QPA_PLATFORM=offscreen "$program" > program.out 2>&1 &
 program_pid=$!

@@ -31,31 +31,20 @@ if ((EUID == 0)) && [[ -z ${RINGLOVA_OWN_MOUNTS:-} ]] && unshare -m --propagatio
   RINGLOVA_OWN_MOUNTS=1 exec unshare -m --propagation private bash "$0" "$@"
 fi
 
-work=$(mktemp -d)
+source "$(dirname "$0")/../support/program_rig.sh"
+
+rig_start
 chmod 755 "$work"
-pids=()
-cleanup() {
-  exec 3>&- 2>/dev/null || true
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+rig_before_stop() { exec 3>&- 2>/dev/null || true; }
 
 fail() {
-  echo "FAIL: $* (in $PWD)"
-  echo "--- ringlova.log"; cat -A ringlova.log 2>/dev/null || true
-  echo "--- program output"; cat "$out/program.out" 2>/dev/null || true
-  echo "--- simulator"; cat "$out/modemsim.out" commands.log 2>/dev/null || true
+  rig_report "$* (in $PWD)" ringlova.log "$out/program.out" "$out/modemsim.out" commands.log
   exit 1
 }
 
-crlf() { printf '%s\r\n' "$@"; }
 settings() {
-  crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "1" "Minimera=" "0" \
-    $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" > ringlova.ini
-  crlf "[OPTIONS2]" "Visa popupp:" "0" "2" "Spela ljud:" "0" $'PLATS F\xd6R UT\xd6KNING' \
-    $'\xc4ndra rubriken=' "0" "Ignorera skyddade nummer=" "0" > ringning.ini
+  ringlova_ini > ringlova.ini
+  ringning_ini 0 2 0 0 > ringning.ini
   crlf "[POSITION]" "104" "220" > ringlova.pos
 }
 
@@ -176,8 +165,7 @@ cd "$work"
 mkdir flood && cd flood
 out=$PWD
 settings
-crlf "[OPTIONS2]" "Visa popupp:" "1" "5" "Spela ljud:" "1" $'PLATS F\xd6R UT\xd6KNING' \
-  $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" > ringning.ini   # the defaults
+ringning_ini 1 5 1 1 > ringning.ini  # the defaults
 : > ringlova.log
 program=$bare  # no sound files to be found
 start bash -c 'ulimit -s 1024 && exec "$@"' small-stack

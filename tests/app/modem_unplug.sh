@@ -10,39 +10,20 @@ program=$(realpath "$1")
 modemsim=$(realpath "$2")
 unplugs=${3:-4}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  exec 3>&- 2>/dev/null || true
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/program_rig.sh"
+
+rig_start
+rig_before_stop() { exec 3>&- 2>/dev/null || true; }
 cd "$work"
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- ringlova.log"; cat -A ringlova.log 2>/dev/null || true
-  echo "--- modem commands"; cat commands.log 2>/dev/null || true
-  echo "--- simulator output"; cat modemsim.out 2>/dev/null || true
-  echo "--- program output"; cat program.out 2>/dev/null || true
-  exit 1
-}
-
-crlf() { printf '%s\r\n' "$@"; }
-crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "1" "Minimera=" "0" \
-  $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" > ringlova.ini
-crlf "[OPTIONS2]" "Visa popupp:" "0" "2" "Spela ljud:" "0" $'PLATS F\xd6R UT\xd6KNING' \
-  $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" > ringning.ini
+ringlova_ini > ringlova.ini
+ringning_ini 0 2 0 1 > ringning.ini
 crlf "08   Stockholm" > ringlova.ort
 
 mkfifo typed
 "$modemsim" --log commands.log --ring-gap-ms 0 < typed > modemsim.out 2>&1 &
 pids+=($!)
 exec 3> typed
-for _ in $(seq 100); do [[ -L COM2 ]] && break; sleep 0.05; done
-[[ -L COM2 ]] || fail "the simulator made no COM2"
+await_com2
 
 QT_QPA_PLATFORM=offscreen "$program" > program.out 2>&1 &
 pids+=($!)

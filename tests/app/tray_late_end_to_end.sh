@@ -8,20 +8,15 @@ set -euo pipefail
 export LC_ALL=C
 program=$(realpath "$1")
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/program_rig.sh"
+
+rig_start
 cd "$work"
 
 fail() {
-  echo "FAIL: $*"
+  rig_report "$*"
   echo "--- windows"; xwininfo -root -tree 2>/dev/null | grep -v '(has no name)' || true
-  echo "--- program output"; cat program.out 2>/dev/null || true
+  rig_report_files program.out
   exit 1
 }
 wait_until() {  # <what> <command...>: up to 10 s
@@ -58,9 +53,7 @@ map_state() {
 main_shown() { map_state IsViewable; }
 main_hidden() { map_state IsUnMapped; }
 
-crlf() { printf '%s\r\n' "$@"; }
-crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "0" "Minimera=" "0" \
-  $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" > ringlova.ini
+ringlova_ini 0 > ringlova.ini
 
 QT_QPA_PLATFORM=xcb "$program" > program.out 2>&1 &
 pids+=($!)

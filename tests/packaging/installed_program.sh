@@ -11,17 +11,11 @@ set -euo pipefail
 export LC_ALL=C  # columns are counted in bytes (CP1252)
 build=$(realpath "$1")
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/program_rig.sh"
+
+rig_start
 fail() {
-  echo "FAIL: $*"
-  for f in "$work"/program*.out; do [[ -f $f ]] && { echo "--- $f"; cat "$f"; }; done
+  rig_report "$*" "$work"/program*.out
   exit 1
 }
 
@@ -77,11 +71,8 @@ done
 
 # Calls through the installed program, listening on COM2 at start. The user's
 # own 9.wav stays as it is at the next start.
-crlf() { printf '%s\r\n' "$@"; }
-crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "1" "Minimera=" "0" \
-  $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" > "$data/ringlova.ini"
-crlf "[OPTIONS2]" "Visa popupp:" "1" "2" "Spela ljud:" "0" $'PLATS F\xd6R UT\xd6KNING' \
-  $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" > "$data/ringning.ini"
+ringlova_ini > "$data/ringlova.ini"
+ringning_ini 1 2 0 1 > "$data/ringning.ini"
 : > "$data/ringlova.log"
 cp "$share/ringlova/1.wav" "$data/9.wav"
 numbers=(0311234567 0101234567 08123456 0701234567 0126123456)
@@ -89,8 +80,7 @@ places=($'G\xf6teborg' "Ortsoberoende nummer" "Stockholm" "Mobiltelefon" $'*****
 (cd "$data" && exec "$prefix/bin/ringlova-modemsim" --log "$work/commands.log" --delay-ms 300 "${numbers[@]}") \
   > "$work/modemsim.out" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [[ -L $data/COM2 ]] && break; sleep 0.05; done
-[[ -L $data/COM2 ]] || fail "the simulator made no COM2"
+await_com2 "$data"
 start 2
 lines() { tr -cd '\n' < "$data/ringlova.log" | wc -c; }
 for _ in $(seq 600); do (( $(lines) >= ${#numbers[@]} )) && break; sleep 0.05; done

@@ -1,0 +1,77 @@
+# Sourced by the shell tests that run the whole program (bash):
+#   rig_start          makes a fresh working folder $work and an empty $pids;
+#                      at the end the processes in $pids are ended, last
+#                      started first, and the folder is removed. A script may
+#                      define rig_before_stop (closing its pipes to them) and
+#                      rig_after_stop (stopping what it started otherwise).
+#   rig_report MESSAGE FILE...
+#                      prints the failure and each file that is there
+#                      (ringlova.log with its CRs and CP1252 bytes shown);
+#                      rig_report_files FILE... shows the files alone.
+#   fail MESSAGE       rig_report with the program's usual files, then exit 1;
+#                      a script with other files to show defines its own.
+#   crlf LINE...       the lines with CRLF ends, as the program's files have.
+#   ringlova_ini [Aktivera]
+#                      ringlova.ini on standard output: COM2, "AT#CID=4",
+#                      listening at start unless Aktivera is 0.
+#   ringning_ini POPUP SECONDS SOUND TITLE
+#                      ringning.ini on standard output: "Visa popupp:", its
+#                      seconds, "Spela ljud:" and "Ändra rubriken=".
+#   await_com2 [FOLDER]
+#                      waits up to 5 s for the simulator's COM2 link.
+
+rig_before_stop() { :; }
+rig_after_stop() { :; }
+
+rig_cleanup() {
+  local i
+  rig_before_stop
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
+  for i in "${pids[@]}"; do wait "$i" 2>/dev/null || true; done
+  rig_after_stop
+  rm -rf "$work"
+}
+
+rig_start() {
+  work=$(mktemp -d)
+  pids=()
+  trap rig_cleanup EXIT
+}
+
+rig_report() {
+  echo "FAIL: $1"
+  shift
+  rig_report_files "$@"
+}
+
+rig_report_files() {
+  local file
+  for file; do
+    [[ -f $file ]] || continue
+    echo "--- $file"
+    if [[ $file == *ringlova.log ]]; then cat -A "$file"; else cat "$file"; fi
+  done
+}
+
+fail() {
+  rig_report "$*" ringlova.log commands.log modemsim.out program.out
+  exit 1
+}
+
+crlf() { printf '%s\r\n' "$@"; }
+
+ringlova_ini() {
+  crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "${1:-1}" "Minimera=" "0" \
+    $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1"
+}
+
+ringning_ini() {
+  crlf "[OPTIONS2]" "Visa popupp:" "$1" "$2" "Spela ljud:" "$3" $'PLATS F\xd6R UT\xd6KNING' \
+    $'\xc4ndra rubriken=' "$4" "Ignorera skyddade nummer=" "0"
+}
+
+await_com2() {
+  local folder=${1:-.}
+  for _ in $(seq 100); do [[ -L $folder/COM2 ]] && break; sleep 0.05; done
+  [[ -L $folder/COM2 ]] || fail "the simulator made no COM2"
+}
