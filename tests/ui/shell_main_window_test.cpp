@@ -12,6 +12,7 @@
 #include "tests/support/pty_pair.h"
 #include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/main_window_fixture.h"
 #include "ui/dialog_start_controls.h"
 #include "ui/error_handler.h"
 #include "ui/forms.h"
@@ -75,23 +76,8 @@ constexpr Controls kDialogOpen{
     .start1 = false, .stop1 = false,
     .lightoffShown = true, .lightoffClickable = false, .lightonShown = false, .lightonClickable = false};
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::MainWindowFixture {
 protected:
-    MainWindowTest() {
-        Held() = {};
-        Held().Main.PortDigit = "2";
-        Held().Main.InitString = "AT#CID=4";
-        Held().Main.SearchString = "NMBR =";
-        form = std::make_unique<TForm2>(clock, player);
-        Forms().Form2 = form.get();
-    }
-    ~MainWindowTest() override {
-        form->Modem->StopComm();
-        form.reset();
-        Forms() = {};
-        Held() = {};
-    }
-
     Controls State() const {
         const TForm2& f = *form;
         return {f.Start->isEnabled(),
@@ -111,12 +97,6 @@ protected:
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
-
-    test::TempWorkDir dir;
-    MessageBoxSeam::ScopedRecording boxes;
-    test::FixedClock clock;
-    test::FakeMediaPlayer player;
-    std::unique_ptr<TForm2> form;
 };
 
 TEST_F(MainWindowTest, IsLaidOutAsDesignedAndStartsNotListening) {

@@ -10,6 +10,7 @@
 #include "tests/support/pty_pair.h"
 #include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/main_window_fixture.h"
 #include "ui/forms.h"
 #include "ui/lamp.h"
 #include "ui/message_box.h"
@@ -35,23 +36,11 @@ using test::ProcessEventsUntil;
 
 std::string CallFrom(const std::string& number) { return "\r\nRING\r\n\r\nNMBR = " + number + "\r\n\r\nRING\r\n"; }
 
-class ModemLossTest : public ::testing::Test {
+class ModemLossTest : public test::MainWindowFixture {
 protected:
-    ModemLossTest() {
-        Held() = {};
-        Held().Main.PortDigit = "2";
-        Held().Main.InitString = "AT#CID=4";
-        Held().Main.SearchString = "NMBR =";
-        form = std::make_unique<TForm2>(clock, player);
-        Forms().Form2 = form.get();
-        form->ReconnectTimer->SetInterval(100);
-    }
-    ~ModemLossTest() override {
-        form->Modem->StopComm();
-        form.reset();
-        Forms() = {};
-        Held() = {};
-    }
+    ModemLossTest() { form->ReconnectTimer->SetInterval(100); }
+    // The port closes before the far side of the modem goes with the members.
+    ~ModemLossTest() override { form->Modem->StopComm(); }
 
     // Every control that says whether the program listens says the same.
     bool ShowsListening(bool listening) const {
@@ -81,11 +70,6 @@ protected:
         return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
     }
 
-    test::TempWorkDir dir;
-    MessageBoxSeam::ScopedRecording boxes;
-    test::FixedClock clock;
-    test::FakeMediaPlayer player;
-    std::unique_ptr<TForm2> form;
     std::unique_ptr<test::PtyPair> modem;
 };
 
