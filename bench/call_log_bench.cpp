@@ -21,6 +21,7 @@
 // Sound is silent; everything else is the program's own.
 #include "app/program.h"
 #include "bench/goal.h"
+#include "bench/work_files.h"
 #include "common/text_file.h"
 #include "core/clock.h"
 #include "core/call_log_file.h"
@@ -63,6 +64,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using bench::ReportFigure;
 using bench::ReportGoal;
+using bench::WriteBytes;
 
 constexpr int kLargeLog = 1000000;
 constexpr int kScreenful = 30;  // more lines than the viewer shows at once
@@ -79,10 +81,6 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void WriteBytes(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::string Entry(const std::string& number, const std::string& name, bool ignore) {
     return ":" + number + "\r\n" + name + "\r\n" + (ignore ? "0100000000~0" : "0000000000~0") + "\r\n";
 }
@@ -93,11 +91,6 @@ std::string Entry(const std::string& number, const std::string& name, bool ignor
 class Workspace {
 public:
     explicit Workspace(int logLines, int nameBaseEntries = 10000) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ringlova-calllog-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
         SaveMainSettings({"2", "AT#CID=4", "NMBR =", "1", "0", "b2", "t1"});
         SaveRingSettings({"1", "5", "0", kReservedLine, "1", "0"});
         std::string names;
@@ -108,16 +101,7 @@ public:
         }
         names += Entry(kBlocked, "Telefonf\xF6rs\xE4ljare", true);
         WriteBytes(kNameBaseFile, names);
-        std::string table;
-        for (int i = 0; i < 300; ++i) {
-            std::string code = "0" + std::to_string(100 + i);
-            std::string name = "Ort nummer " + std::to_string(i);
-            code.resize(5, ' ');
-            name.resize(26, ' ');
-            table += code + name + "\r\n";
-        }
-        table += "08   Stockholm                 \r\n";
-        WriteBytes(kAreaCodeFile, table);
+        WriteBytes(kAreaCodeFile, bench::AreaCodeTable());
         std::string log;
         const std::string line = ComposeLogLine("031123456", "14:05:00", "1997-03-21", "Nils Nilsson-Ekbom",
                                                 "G\xF6teborg                  ");
@@ -126,22 +110,16 @@ public:
         WriteBytes(kCallLogFile, log);
         logSize_ = log.size();
     }
-    ~Workspace() {
-        std::error_code ec;
-        std::filesystem::current_path(previous_, ec);
-        std::filesystem::remove_all(dir_, ec);
-    }
     // The log as it was made, without the calls of the last run.
     void ResetLog() const {
-        const std::string log = (dir_ / kCallLogFile).string();
+        const std::string log = (dir_.Path() / kCallLogFile).string();
         if (::truncate(log.c_str(), static_cast<off_t>(logSize_)) != 0) throw std::runtime_error("truncate failed");
     }
-    const std::filesystem::path& Dir() const { return dir_; }
-    void Enter() const { std::filesystem::current_path(dir_); }
+    const std::filesystem::path& Dir() const { return dir_.Path(); }
+    void Enter() const { std::filesystem::current_path(dir_.Path()); }
 
 private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
+    bench::WorkDir dir_{"ringlova-calllog-bench"};  // first: the files are made in it
     std::size_t logSize_ = 0;
 };
 

@@ -8,6 +8,8 @@
 // the same length without a call shows the cost of the scan alone.
 
 #include "bench/goal.h"
+#include "bench/viewer_rig.h"
+#include "bench/work_files.h"
 #include "core/call_log_file.h"
 #include "core/call_pipeline.h"
 #include "core/locality.h"
@@ -32,40 +34,19 @@
 namespace ringlova {
 namespace {
 
-// Modem text around one call: ring messages, date and time, the number.
-const std::string kCallBlock = "\r\nRING\r\n\r\nDATE = 0321\r\nTIME = 1405\r\nNMBR = 0812345678\r\n\r\nRING\r\n";
+using bench::kCallBlock;
+using bench::RatioReporter;
+using bench::ViewerSurroundings;
+using bench::WriteBytes;
+
+// The same text with a name and no number: the scan alone, no call.
 const std::string kQuietBlock = "\r\nRING\r\n\r\nDATE = 0321\r\nTIME = 1405\r\nNAME = NILSSON NILS  \r\n\r\nRING\r\n";
-
-class ViewerSurroundings final : public ICallSurroundings {
-public:
-    explicit ViewerSurroundings(TForm7& viewer) : viewer_(viewer) {}
-    void SendModemCommand(const std::string&) override {}
-    void EnableIgnoreTimer() override {}
-    void ShowForCall(const std::string&, const std::string&, int) override {}
-    void SetApplicationTitle(const std::string&) override {}
-    void AddCallLine(const std::string& line) override { benchmark::DoNotOptimize(line.data()); }
-    void RefreshViewer() override { viewer_.RefreshViewer(); }
-
-private:
-    TForm7& viewer_;
-};
-
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // A fresh working directory with the name base and the area-code table, and
 // a log of `logLines` call lines.
 class Workspace {
 public:
     explicit Workspace(std::size_t logLines) {
-        char pattern[] = "/tmp/ringlova-pipeline-bench-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        dir_ = pattern;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-
         std::string names;
         for (int i = 0; i < 10000; ++i) {
             char number[16];
@@ -73,34 +54,21 @@ public:
             names += test::Entry(number, "Namn Nummer " + std::to_string(i));
         }
         names += test::Entry("0812345678", "Nils Nilsson-Ekbom");
-        WriteFile(kNameBaseFile, names);
+        WriteBytes(kNameBaseFile, names);
 
-        std::string table;
-        for (int i = 0; i < 300; ++i) {
-            std::string code = "0" + std::to_string(100 + i);
-            std::string name = "Ort nummer " + std::to_string(i);
-            code.resize(5, ' ');
-            name.resize(26, ' ');
-            table += code + name + "\r\n";
-        }
-        table += "08   Stockholm                 \r\n";
-        WriteFile(kAreaCodeFile, table);
+        const std::string table = bench::AreaCodeTable();
+        WriteBytes(kAreaCodeFile, table);
 
         const std::string line =
             ComposeLogLine("0812345678", "14:05:00", "1997-03-21", "Nils Nilsson-Ekbom", table.substr(5, 26));
         std::string log;
         log.reserve(logLines * (line.size() + 2));
         for (std::size_t i = 0; i < logLines; ++i) log += line + "\r\n";
-        WriteFile(kCallLogFile, log);
-    }
-    ~Workspace() {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
+        WriteBytes(kCallLogFile, log);
     }
 
 private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
+    bench::WorkDir dir_{"ringlova-pipeline-bench"};  // first: the files are made in it
 };
 
 void RunBlock(benchmark::State& state, const std::string& block) {
@@ -131,18 +99,6 @@ void BM_BlockWithoutCall(benchmark::State& state) { RunBlock(state, kQuietBlock)
 // Arguments: lines already in ringlova.log (none, and about 16 MB).
 BENCHMARK(BM_BlockWithOneCall)->ArgName("log_lines")->Arg(0)->Arg(200000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlockWithoutCall)->ArgName("log_lines")->Arg(0)->Arg(200000)->Unit(benchmark::kMicrosecond);
-
-// Prints the runs as usual and keeps each one's real time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 }  // namespace ringlova

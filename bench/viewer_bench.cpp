@@ -10,6 +10,8 @@
 // Each with an empty log and with large ones; the ratios of the million-line
 // log to the empty one are printed at the end (goal: within 1.2).
 #include "bench/goal.h"
+#include "bench/viewer_rig.h"
+#include "bench/work_files.h"
 #include "common/text_file.h"
 #include "core/call_log_file.h"
 #include "core/call_pipeline.h"
@@ -36,42 +38,10 @@ namespace ringlova {
 namespace {
 
 constexpr std::size_t kBlock = 2048;
-const std::string kCallBlock = "\r\nRING\r\n\r\nDATE = 0321\r\nTIME = 1405\r\nNMBR = 0812345678\r\n\r\nRING\r\n";
-
-// The window side of a call does nothing but refresh the viewer.
-class ViewerSurroundings final : public ICallSurroundings {
-public:
-    explicit ViewerSurroundings(TForm7& viewer) : viewer_(viewer) {}
-    void SendModemCommand(const std::string&) override {}
-    void EnableIgnoreTimer() override {}
-    void ShowForCall(const std::string&, const std::string&, int) override {}
-    void SetApplicationTitle(const std::string&) override {}
-    void AddCallLine(const std::string&) override {}
-    void RefreshViewer() override { viewer_.RefreshViewer(); }
-
-private:
-    TForm7& viewer_;
-};
-
-// A fresh working directory for one benchmark, removed afterwards.
-class WorkDir {
-public:
-    WorkDir() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ringlova-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        std::filesystem::current_path(previous_, ec);
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path dir_;
-};
+using bench::kCallBlock;
+using bench::RatioReporter;
+using bench::ViewerSurroundings;
+using bench::WorkDir;
 
 std::string CallLine(int i) {
     return ComposeLogLine(std::to_string(812000000 + i), "14:05:00", "1997-03-21", "Nils Nilsson-Ekbom",
@@ -167,18 +137,6 @@ BENCHMARK(BM_Call)->ArgName("log_lines")->Arg(0)->Arg(100000)->Arg(1000000)->Uni
     ->UseRealTime();
 BENCHMARK(BM_BlockWithoutCall)->ArgName("log_lines")->Arg(0)->Arg(1000000)->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-
-// Prints the runs as usual and keeps each one's real time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 }  // namespace ringlova
