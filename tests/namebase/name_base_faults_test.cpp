@@ -75,12 +75,7 @@ TEST_F(UnreadableNameBaseTest, EveryOperationReportsItAndNoneEmptiesIt) {
     };
     for (const auto& [label, run] : operations) {
         SCOPED_TRACE(label);
-        try {
-            run();
-            ADD_FAILURE() << "no error";
-        } catch (const IoError& e) {
-            EXPECT_EQ(std::string(e.what()), "kan inte l\xE4sa namnbas.dat: Permission denied");
-        }
+        EXPECT_EQ(IoErrorOf(run), "kan inte l\xE4sa namnbas.dat: Permission denied");
     }
     ::chmod(kNameBaseFile, 0600);
     EXPECT_EQ(Base(), before);

@@ -52,14 +52,8 @@ TEST_F(NameBaseTest, OperationsThatNeedTheFileFailWithoutCreatingIt) {
     };
     for (const auto& [label, run] : operations) {
         SCOPED_TRACE(label);
-        try {
-            run();
-            ADD_FAILURE() << "no error";
-        } catch (const IoError& e) {
-            EXPECT_NE(std::string(e.what()).find("namnbas.dat: No such file or directory"),
-                      std::string::npos)
-                << e.what();
-        }
+        const std::string error = IoErrorOf(run);
+        EXPECT_NE(error.find("namnbas.dat: No such file or directory"), std::string::npos) << error;
         EXPECT_FALSE(dir.Exists(kNameBaseFile));
         EXPECT_FALSE(dir.Exists(kNameBaseTemp));
     }

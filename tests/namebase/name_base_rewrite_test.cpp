@@ -120,14 +120,9 @@ TEST_P(FailedRewriteTest, LeavesTheNameBaseExactlyAsItWas) {
         SCOPED_TRACE(rewrite.label);
         WriteBase(before);
         if (!dir.Exists(kNameBaseTemp)) GetParam().breakTemp();
-        try {
-            rewrite.run();
-            ADD_FAILURE() << "no error";
-        } catch (const IoError& e) {
-            const std::string text = e.what();
-            EXPECT_NE(text.find("amnbas."), std::string::npos) << text;
-            EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
-        }
+        const std::string text = IoErrorOf(rewrite.run);
+        EXPECT_NE(text.find("amnbas."), std::string::npos) << text;
+        EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
         EXPECT_EQ(Base(), before);
     }
 }
