@@ -35,7 +35,6 @@ namespace ringlova {
 namespace {
 
 using bench::kCallBlock;
-using bench::RatioReporter;
 using bench::ViewerSurroundings;
 using bench::WriteBytes;
 
@@ -104,18 +103,11 @@ BENCHMARK(BM_BlockWithoutCall)->ArgName("log_lines")->Arg(0)->Arg(200000)->Unit(
 }  // namespace ringlova
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    ringlova::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    for (const char* name : {"BM_BlockWithOneCall", "BM_BlockWithoutCall"}) {
-        const auto empty = reporter.times.find(std::string(name) + "/log_lines:0");
-        const auto large = reporter.times.find(std::string(name) + "/log_lines:200000");
-        if (empty == reporter.times.end() || large == reporter.times.end() || empty->second <= 0) continue;
-        const std::string what = std::string(name).substr(3) + ", 200000-line log / empty log";
-        ringlova::bench::ReportGoal(what.c_str(), large->second / empty->second, "x", 1.2);
+    ringlova::bench::RatioReporter reporter;
+    ringlova::bench::RunBenchmarks(argc, argv, reporter);
+    for (const std::string name : {"BM_BlockWithOneCall", "BM_BlockWithoutCall"}) {
+        const std::string what = name.substr(3) + ", 200000-line log / empty log";
+        reporter.ReportRatio(what.c_str(), name + "/log_lines:200000", name + "/log_lines:0", 1.2);
     }
     return 0;
 }

@@ -39,7 +39,6 @@ namespace {
 
 constexpr std::size_t kBlock = 2048;
 using bench::kCallBlock;
-using bench::RatioReporter;
 using bench::ViewerSurroundings;
 using bench::WorkDir;
 
@@ -142,18 +141,11 @@ BENCHMARK(BM_BlockWithoutCall)->ArgName("log_lines")->Arg(0)->Arg(1000000)->Unit
 }  // namespace ringlova
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    ringlova::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    ringlova::bench::RatioReporter reporter;
+    ringlova::bench::RunBenchmarks(argc, argv, reporter);
     const auto& times = reporter.times;
-    auto ratio = [&times](const std::string& name, const char* what) {
-        const auto empty = times.find(name + "/log_lines:0/real_time");
-        const auto large = times.find(name + "/log_lines:1000000/real_time");
-        if (empty == times.end() || large == times.end() || empty->second <= 0) return;
-        ringlova::bench::ReportGoal(what, large->second / empty->second, "x", 1.2);
+    auto ratio = [&reporter](const std::string& name, const char* what) {
+        reporter.ReportRatio(what, name + "/log_lines:1000000/real_time", name + "/log_lines:0/real_time", 1.2);
     };
     ratio("BM_Call", "call with the viewer shown, 1000000-line log / empty log");
     ratio("BM_BlockWithoutCall", "block without a call, 1000000-line log / empty log");

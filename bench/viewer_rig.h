@@ -1,10 +1,14 @@
 #pragma once
 // What the benchmarks of blocks through the call pipeline with the real log
 // viewer behind it share: the block with a call, a window side that only
-// refreshes the viewer, and a reporter that keeps the runs' times for ratios.
+// refreshes the viewer, a reporter that keeps the runs' times for ratios, and
+// the run under a Qt application.
 
+#include "bench/goal.h"
 #include "core/call_surroundings.h"
 #include "ui/log_viewer.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +46,24 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // The goal line for run `large`'s time over run `empty`'s, when both ran.
+    void ReportRatio(const char* what, const std::string& large, const std::string& empty, double goal) const {
+        const auto l = times.find(large);
+        const auto e = times.find(empty);
+        if (l == times.end() || e == times.end() || e->second <= 0) return;
+        ReportGoal(what, l->second / e->second, "x", goal);
+    }
     std::map<std::string, double> times;
 };
+
+// Runs the benchmarks the command line asks for into `reporter`, with a Qt
+// application on the offscreen platform unless the caller chose one.
+inline void RunBenchmarks(int argc, char** argv, RatioReporter& reporter) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
 
 }  // namespace ringlova::bench
