@@ -47,6 +47,12 @@ settings() {
   ringning_ini 0 2 0 0 > ringning.ini
   crlf "[POSITION]" "104" "220" > ringlova.pos
 }
+# The settings with a name base of one entry and Stockholm's area code.
+settings_and_data() {
+  settings
+  crlf ":0812345678" "Nils Nilsson" "0000000000~0" > namnbas.dat
+  crlf "08   Stockholm" > ringlova.ort
+}
 
 wait_until() {  # <what> <command...>: up to 20 s
   local what=$1
@@ -96,9 +102,7 @@ bare=$work/bare/ringlova
 cd "$work"
 mkdir disk && cd disk
 out=$PWD
-settings
-crlf ":0812345678" "Nils Nilsson" "0000000000~0" > namnbas.dat
-crlf "08   Stockholm" > ringlova.ort
+settings_and_data
 : > ringlova.log
 start
 
@@ -133,9 +137,7 @@ tmpfs_appends=0
 if [[ -n ${RINGLOVA_OWN_MOUNTS:-} ]] && mkdir "$work/tmpfs" && mount -t tmpfs -o size=64k tmpfs "$work/tmpfs"; then
   cd "$work/tmpfs"
   out=$work  # the program's output must not need the full disk
-  settings
-  crlf ":0812345678" "Nils Nilsson" "0000000000~0" > namnbas.dat
-  crlf "08   Stockholm" > ringlova.ort
+  settings_and_data
   # 49 whole lines (4018 bytes): 78 bytes are left in the log's last page of
   # memory, so the next line is cut short there.
   for i in $(seq 49); do crlf "$(printf '%-80s' "an earlier call $i")"; done > ringlova.log
@@ -186,9 +188,7 @@ exec 3>&-
 cd "$work"
 mkdir locked && cd locked
 out=$PWD
-settings
-crlf ":0812345678" "Nils Nilsson" "0000000000~0" > namnbas.dat
-crlf "08   Stockholm" > ringlova.ort
+settings_and_data
 crlf "$(printf '%-80s' 'an earlier call')" > ringlova.log
 # Write-only: what the old "create it when it cannot be opened" emptied, or
 # replaced with defaults.
