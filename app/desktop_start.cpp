@@ -1,8 +1,8 @@
 #include "app/desktop_start.h"
 
 #include "app/data_folder.h"
-#include "ui/error_handler.h"
-#include "ui/message_box.h"
+#include "ui/parts/error_handler.h"
+#include "ui/parts/message_box.h"
 #include "ui/text.h"
 
 #include <QCoreApplication>

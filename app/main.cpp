@@ -10,9 +10,9 @@
 #include "app/session_end.h"
 #include "core/clock.h"
 #include "sound/pulse_media_player.h"
-#include "ui/error_handler.h"
+#include "ui/parts/error_handler.h"
 #include "ui/main_window.h"
-#include "ui/program_icon.h"
+#include "ui/parts/program_icon.h"
 
 #include <QApplication>
 

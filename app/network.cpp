@@ -5,11 +5,11 @@
 #include "net/mqtt_network.h"
 #include "net/mqtt_settings.h"
 #include "net/net_log.h"
-#include "ui/error_handler.h"
+#include "ui/parts/error_handler.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
 #include "ui/network_dialog.h"
-#include "ui/ttimer.h"
+#include "ui/parts/ttimer.h"
 
 #include <QAction>
 #include <QMenu>

@@ -7,7 +7,7 @@
 #include "ui/about_window.h"
 #include "ui/add_entry_dialog.h"
 #include "ui/change_entry_dialog.h"
-#include "ui/error_handler.h"
+#include "ui/parts/error_handler.h"
 #include "ui/exit_confirmation.h"
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
@@ -16,7 +16,7 @@
 #include "ui/on_ring_dialog.h"
 #include "ui/popup.h"
 #include "ui/settings_dialog.h"
-#include "ui/ttimer.h"
+#include "ui/parts/ttimer.h"
 
 namespace ringlova {
 

@@ -1,6 +1,6 @@
 #include "app/session_end.h"
 
-#include "ui/error_handler.h"
+#include "ui/parts/error_handler.h"
 
 #include <QSocketNotifier>
 

@@ -31,7 +31,7 @@
 #include "settings/settings_files.h"
 #include "tests/support/fake_media_player.h"
 #include "ui/forms.h"
-#include "ui/log_list.h"
+#include "ui/parts/log_list.h"
 #include "ui/log_viewer.h"
 #include "ui/main_window.h"
 #include "ui/namebase_window.h"

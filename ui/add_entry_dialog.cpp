@@ -1,7 +1,7 @@
 #include "ui/add_entry_dialog.h"
 
 #include "namebase/name_base_file.h"
-#include "ui/error_handler.h"
+#include "ui/parts/error_handler.h"
 #include "ui/forms.h"
 #include "ui/namebase_controls.h"
 #include "ui/namebase_window.h"

@@ -1,7 +1,7 @@
 #include "ui/change_entry_dialog.h"
 
 #include "namebase/name_base_file.h"
-#include "ui/error_handler.h"
+#include "ui/parts/error_handler.h"
 #include "ui/text.h"
 
 #include <QCheckBox>

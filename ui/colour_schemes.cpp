@@ -3,7 +3,7 @@
 #include "settings/settings_files.h"
 #include "ui/add_entry_dialog.h"
 #include "ui/forms.h"
-#include "ui/log_list.h"
+#include "ui/parts/log_list.h"
 #include "ui/log_viewer.h"
 #include "ui/main_window.h"
 #include "ui/namebase_window.h"

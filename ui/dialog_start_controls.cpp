@@ -1,7 +1,7 @@
 #include "ui/dialog_start_controls.h"
 
 #include "ui/forms.h"
-#include "ui/lamp.h"
+#include "ui/parts/lamp.h"
 #include "ui/main_window.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "ui/entry_dialog.h"
 
-#include "ui/error_handler.h"
+#include "ui/parts/error_handler.h"
 #include "ui/forms.h"
-#include "ui/line_field_validator.h"
+#include "ui/parts/line_field_validator.h"
 #include "ui/namebase_controls.h"
 #include "ui/namebase_window.h"
 #include "ui/text.h"

@@ -6,7 +6,7 @@
 // modem sends (through the call pipeline), visible or not, so an open viewer
 // always shows the current file and received text brings the list back to its
 // first line. The log can hold a million lines, so the list is a view over the
-// file's own bytes (ui/log_list.h) and a refresh costs what changed: a look at
+// file's own bytes (ui/parts/log_list.h) and a refresh costs what changed: a look at
 // the file when nothing did, the new bytes when a call was appended, a fresh
 // index only when the file was emptied, replaced or edited. The first index of
 // a large log can be built on a worker thread while the program starts
@@ -17,7 +17,7 @@
 // Thread: the user-interface thread only.
 
 #include "core/call_log_index.h"
-#include "ui/error_handler.h"
+#include "ui/parts/error_handler.h"
 
 #include <QWidget>
 

@@ -1,12 +1,12 @@
 // The main window as designed: controls, menu bar and tray menu.
-#include "ui/design.h"
+#include "ui/parts/design.h"
 #include "ui/main_window.h"
 
 #include "serial/comm32.h"
-#include "ui/error_handler.h"
-#include "ui/lamp.h"
-#include "ui/panel_bar.h"
-#include "ui/tray_icon.h"
+#include "ui/parts/error_handler.h"
+#include "ui/parts/lamp.h"
+#include "ui/parts/panel_bar.h"
+#include "ui/parts/tray_icon.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -5,7 +5,7 @@
 // Every function creates a child of the given parent, which owns it.
 // Main thread only.
 
-#include "ui/design.h"
+#include "ui/parts/design.h"
 
 #include <QFont>
 #include <QRect>

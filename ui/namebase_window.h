@@ -15,7 +15,7 @@
 // Main thread only.
 
 #include "common/file_watch.h"
-#include "ui/error_handler.h"
+#include "ui/parts/error_handler.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "ui/network_dialog.h"
 
 #include "net/mqtt_network.h"
-#include "ui/dialog_layout.h"
-#include "ui/error_handler.h"
+#include "ui/parts/dialog_layout.h"
+#include "ui/parts/error_handler.h"
 #include "ui/text.h"
 
 #include <QCheckBox>

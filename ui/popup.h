@@ -7,7 +7,7 @@
 // The pipeline shows it with ShowForCall and goes on at once; the on-ring
 // dialog's test shows it modally with ShowModal. A second call while it is up
 // replaces the texts; with the same countdown the countdown is not restarted
-// (the timer's rules, ui/ttimer.h).
+// (the timer's rules, ui/parts/ttimer.h).
 //
 // Lifetime: created once by the program entry, hidden, kept for the whole run.
 // Thread: the user-interface thread only.

@@ -9,7 +9,7 @@
 #include "ui/exit_confirmation.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
-#include "ui/message_box.h"
+#include "ui/parts/message_box.h"
 #include "ui/program_end.h"
 
 #include <QAction>

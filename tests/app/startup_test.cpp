@@ -10,7 +10,7 @@
 #include "tests/support/temp_dir.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
-#include "ui/message_box.h"
+#include "ui/parts/message_box.h"
 #include "ui/about_window.h"
 #include "ui/add_entry_dialog.h"
 #include "ui/change_entry_dialog.h"
@@ -20,8 +20,8 @@
 #include "ui/on_ring_dialog.h"
 #include "ui/popup.h"
 #include "ui/settings_dialog.h"
-#include "ui/tray_icon.h"
-#include "ui/ttimer.h"
+#include "ui/parts/tray_icon.h"
+#include "ui/parts/ttimer.h"
 
 #include <QAction>
 #include <QCoreApplication>

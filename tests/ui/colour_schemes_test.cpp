@@ -4,7 +4,7 @@
 #include "tests/ui/settings_fixture.h"
 
 #include "ui/colour_schemes.h"
-#include "ui/log_list.h"
+#include "ui/parts/log_list.h"
 
 #include <QAction>
 #include <QApplication>

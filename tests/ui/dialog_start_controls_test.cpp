@@ -4,8 +4,8 @@
 
 #include "tests/ui/settings_fixture.h"
 
-#include "ui/error_handler.h"
-#include "ui/lamp.h"
+#include "ui/parts/error_handler.h"
+#include "ui/parts/lamp.h"
 
 #include <QImage>
 

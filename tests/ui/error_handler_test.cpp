@@ -2,8 +2,8 @@
 // tests use, and the real boxes with their titles, icons and buttons.
 #include "common/error_report.h"
 #include "common/io_error.h"
-#include "ui/error_handler.h"
-#include "ui/message_box.h"
+#include "ui/parts/error_handler.h"
+#include "ui/parts/message_box.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -10,7 +10,7 @@
 #include "tests/support/temp_dir.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
-#include "ui/message_box.h"
+#include "ui/parts/message_box.h"
 
 #include <gtest/gtest.h>
 

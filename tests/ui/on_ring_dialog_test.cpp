@@ -2,7 +2,7 @@
 
 #include "tests/ui/settings_fixture.h"
 
-#include "ui/ttimer.h"
+#include "ui/parts/ttimer.h"
 
 #include <QCheckBox>
 #include <QLabel>

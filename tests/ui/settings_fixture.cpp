@@ -1,6 +1,6 @@
 #include "tests/ui/settings_fixture.h"
 
-#include "ui/lamp.h"
+#include "ui/parts/lamp.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "tests/support/pty_pair.h"
 #include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
-#include "ui/error_handler.h"
+#include "ui/parts/error_handler.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
 #include "serial/comm32.h"

@@ -14,12 +14,12 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/dialog_start_controls.h"
-#include "ui/error_handler.h"
+#include "ui/parts/error_handler.h"
 #include "ui/forms.h"
-#include "ui/lamp.h"
+#include "ui/parts/lamp.h"
 #include "ui/log_viewer.h"
-#include "ui/message_box.h"
-#include "ui/ttimer.h"
+#include "ui/parts/message_box.h"
+#include "ui/parts/ttimer.h"
 
 #include <QAction>
 #include <QMenu>

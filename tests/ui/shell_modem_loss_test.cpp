@@ -12,10 +12,10 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/forms.h"
-#include "ui/lamp.h"
-#include "ui/message_box.h"
-#include "ui/notice_box.h"
-#include "ui/ttimer.h"
+#include "ui/parts/lamp.h"
+#include "ui/parts/message_box.h"
+#include "ui/parts/notice_box.h"
+#include "ui/parts/ttimer.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 // The tray icon: its add and remove rules, the tip, minimising to the
 // notification area and back, the menu on a right click, and a desktop without
 // a notification area (the windows then stay on the task bar).
-#include "ui/tray_icon.h"
+#include "ui/parts/tray_icon.h"
 
 #include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"

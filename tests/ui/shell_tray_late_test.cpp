@@ -1,11 +1,11 @@
 // A notification area that is not there when the program starts (a panel
 // started after it, as autostart does) or that goes away while the program runs:
 // the icon follows the area, and minimising follows what is there at that moment.
-#include "ui/tray_icon.h"
+#include "ui/parts/tray_icon.h"
 
 #include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
-#include "ui/application.h"
+#include "ui/parts/application.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
 

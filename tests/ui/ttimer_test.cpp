@@ -1,7 +1,7 @@
 // The timer's rules, observed by the order in which it and a reference timer
 // fire: a restarted countdown ends after the reference, a kept one before it.
-#include "ui/message_box.h"
-#include "ui/ttimer.h"
+#include "ui/parts/message_box.h"
+#include "ui/parts/ttimer.h"
 
 #include <QTest>
 #include <QTimer>

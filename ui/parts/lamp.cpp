@@ -1,6 +1,6 @@
-#include "ui/lamp.h"
+#include "ui/parts/lamp.h"
 
-#include "ui/error_handler.h"
+#include "ui/parts/error_handler.h"
 
 #include <QMouseEvent>
 #include <QPainter>

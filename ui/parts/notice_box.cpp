@@ -1,4 +1,4 @@
-#include "ui/notice_box.h"
+#include "ui/parts/notice_box.h"
 
 #include <QMessageBox>
 

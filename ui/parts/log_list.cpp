@@ -1,4 +1,4 @@
-#include "ui/log_list.h"
+#include "ui/parts/log_list.h"
 
 #include "common/io_error.h"
 #include "core/call_log_index.h"

@@ -3,7 +3,7 @@
 // the design, the fixed close-box-only frame, and centring on the screen.
 // Main thread only.
 
-#include "ui/design.h"
+#include "ui/parts/design.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "ui/error_handler.h"
+#include "ui/parts/error_handler.h"
 
 #include "common/error_report.h"
-#include "ui/message_box.h"
+#include "ui/parts/message_box.h"
 #include "ui/text.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
-#include "ui/tray_icon.h"
+#include "ui/parts/tray_icon.h"
 
-#include "ui/application.h"
-#include "ui/error_handler.h"
+#include "ui/parts/application.h"
+#include "ui/parts/error_handler.h"
 
 #include <QApplication>
 #include <QCursor>

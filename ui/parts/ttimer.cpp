@@ -1,6 +1,6 @@
-#include "ui/ttimer.h"
+#include "ui/parts/ttimer.h"
 
-#include "ui/error_handler.h"
+#include "ui/parts/error_handler.h"
 
 namespace ringlova {
 

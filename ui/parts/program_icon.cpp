@@ -1,6 +1,6 @@
-#include "ui/program_icon.h"
+#include "ui/parts/program_icon.h"
 
-#include "ui/design.h"
+#include "ui/parts/design.h"
 
 #include <QPainter>
 #include <QPixmap>

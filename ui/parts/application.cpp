@@ -1,4 +1,4 @@
-#include "ui/application.h"
+#include "ui/parts/application.h"
 
 #include <QApplication>
 #include <QWidget>

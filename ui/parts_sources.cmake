@@ -1,0 +1,15 @@
+# The small building blocks the windows are made of: lamp, panel bar, timer,
+# tray icon, message and notice boxes, the error handler, the program icon, the
+# application's minimise and restore, the log list, the design's fonts and layout.
+target_sources(ringlova_ui PRIVATE
+  parts/application.cpp
+  parts/error_handler.cpp
+  parts/lamp.cpp
+  parts/log_list.cpp
+  parts/message_box.cpp
+  parts/notice_box.cpp
+  parts/panel_bar.cpp
+  parts/program_icon.cpp
+  parts/tray_icon.cpp
+  parts/ttimer.cpp
+)
