@@ -5,10 +5,9 @@
 #include "net/mqtt_network.h"
 #include "net/mqtt_settings.h"
 #include "net/net_log.h"
-#include "ui/parts/error_handler.h"
-#include "ui/forms.h"
 #include "ui/main_window.h"
 #include "ui/network_dialog.h"
+#include "ui/parts/error_handler.h"
 #include "ui/parts/ttimer.h"
 
 #include <QAction>
@@ -36,27 +35,13 @@ void ProgramNetwork::Stop() {
 }
 
 void ProgramNetwork::Show(const NetworkCall& call) {
-    // Showing a call may run events (the pop-up waits to be painted), and the
-    // next call from the broker can come then: it waits for the one in hand,
-    // so that calls are shown and logged whole and in the order they came.
-    waiting_.push_back(call);
-    if (!showing_) ShowWaiting();
-}
-
-void ProgramNetwork::ShowWaiting() {
     // A call that comes before the start-up sequence has read ringning.ini
     // (the broker hands on what waited for this display) waits for it.
     if (main_.Timer1->Enabled()) {
-        QTimer::singleShot(kEarlyCallPauseMs, dialog_.get(), [this] { if (!showing_) ShowWaiting(); });
+        QTimer::singleShot(kEarlyCallPauseMs, dialog_.get(), [this, call] { Show(call); });
         return;
     }
-    showing_ = true;
-    while (!waiting_.empty()) {
-        const NetworkCall call = std::move(waiting_.front());
-        waiting_.pop_front();
-        RunGuarded([this, &call] { ShowNetworkCall(Held().Ring, main_, main_.Announcer(), call); });
-    }
-    showing_ = false;
+    main_.ShowReceivedCall(call);
 }
 
 void ProgramNetwork::Start() {

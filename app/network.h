@@ -12,9 +12,6 @@
 // sequence (so a display never starts listening); it must not outlive the
 // main window. Thread: the user-interface thread only.
 
-#include "core/network_call.h"
-
-#include <deque>
 #include <memory>
 
 class QAction;
@@ -22,6 +19,7 @@ class QAction;
 namespace ringlova {
 
 class MqttNetwork;
+struct NetworkCall;
 class TForm2;
 class TNetworkDialog;
 
@@ -42,13 +40,10 @@ public:
 private:
     void Stop();
     void Show(const NetworkCall& call);
-    void ShowWaiting();
 
     TForm2& main_;
     std::unique_ptr<TNetworkDialog> dialog_;
     std::unique_ptr<MqttNetwork> network_;
-    std::deque<NetworkCall> waiting_;  // received, not yet shown
-    bool showing_ = false;
 };
 
 }  // namespace ringlova

@@ -5,23 +5,23 @@
 #include "core/number_announcer.h"
 #include "serial/comm32.h"
 #include "ui/about_window.h"
-#include "ui/parts/application.h"
 #include "ui/colour_schemes.h"
-#include "ui/parts/error_handler.h"
 #include "ui/forms.h"
-#include "ui/parts/lamp.h"
 #include "ui/log_viewer.h"
 #include "ui/namebase_window.h"
-#include "ui/parts/notice_box.h"
 #include "ui/on_ring_dialog.h"
-#include "ui/popup.h"
-#include "ui/program_end.h"
+#include "ui/parts/application.h"
+#include "ui/parts/design.h"
+#include "ui/parts/error_handler.h"
+#include "ui/parts/lamp.h"
+#include "ui/parts/notice_box.h"
 #include "ui/parts/program_icon.h"
-#include "ui/settings_dialog.h"
-#include "ui/text.h"
 #include "ui/parts/tray_icon.h"
 #include "ui/parts/ttimer.h"
-#include "ui/parts/design.h"
+#include "ui/popup.h"
+#include "ui/program_end.h"
+#include "ui/settings_dialog.h"
+#include "ui/text.h"
 
 #include <QCloseEvent>
 #include <QMenu>
@@ -201,33 +201,35 @@ void TForm2::ModemReceiveData(const char* Buffer, std::uint16_t BufferLength) {
                                      "\". Ringlova lyssnar \xE4nd\xE5, men modemet visar kanske inte vem som ringer: "
                                      "r\xE4tta str\xE4ngen under Inst\xE4llningar."));
     }
-    waitingBlocks_.emplace_back(Buffer, BufferLength);
-    if (handlingBlock_) return;  // handled after the block in hand
-    HandleWaitingBlocks();
+    HandleInTurn([this, block = std::string(Buffer, BufferLength)] {
+        pipeline_->HandleBlock(block.data(), static_cast<std::uint16_t>(block.size()));
+    });
 }
 
-void TForm2::HandleWaitingBlocks() {
-    handlingBlock_ = true;
-    try {
-        while (!waitingBlocks_.empty()) {
-            const std::string block = std::move(waitingBlocks_.front());
-            waitingBlocks_.pop_front();
-            try {
-                pipeline_->HandleBlock(block.data(), static_cast<std::uint16_t>(block.size()));
-            } catch (const BlockErrors& errors) {
-                // Every failed call of the block is reported; the error box counts them.
-                for (const std::string& text : errors.Texts()) ReportError(text);
-            }
+void TForm2::ShowReceivedCall(const NetworkCall& call) {
+    HandleInTurn([this, call] { ShowNetworkCall(Held().Ring, *this, *announcer_, call); });
+}
+
+void TForm2::HandleInTurn(std::function<void()> work) {
+    waiting_.push_back(std::move(work));
+    if (handling_) return;  // done after the one in hand
+    handling_ = true;
+    while (!waiting_.empty()) {
+        const std::function<void()> next = std::move(waiting_.front());
+        waiting_.pop_front();
+        // Reported without waiting: a box with an event loop of its own would
+        // deliver the next block or call inside this one.
+        try {
+            next();
+        } catch (const BlockErrors& errors) {
+            for (const std::string& text : errors.Texts()) ReportError(text);  // the error box counts them
+        } catch (const std::exception& error) {
+            ReportError(error.what());
+        } catch (...) {
+            ReportError("Ett ok\xE4nt fel intr\xE4" "ffade");
         }
-    } catch (...) {
-        // The failed block ends here and its error goes to the caller's handler;
-        // the blocks behind it are handled from a fresh event.
-        handlingBlock_ = false;
-        if (!waitingBlocks_.empty())
-            QTimer::singleShot(0, this, [this] { RunGuarded([this] { if (!handlingBlock_) HandleWaitingBlocks(); }); });
-        throw;
     }
-    handlingBlock_ = false;
+    handling_ = false;
 }
 
 void TForm2::AvslutaClick() {

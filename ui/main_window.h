@@ -106,6 +106,9 @@ public:
     void SetCallPublisher(ICallPublisher* publisher);
     void SetDisplayOnly(bool displayOnly);
     bool DisplayOnly() const { return displayOnly_; }
+    // A call from another computer: its window-side steps, in turn with the
+    // received blocks; a failure is reported as a block's is.
+    void ShowReceivedCall(const NetworkCall& call);
 
     // Handlers.
     void StartClick();
@@ -157,16 +160,17 @@ private:
     void BuildTrayMenu();
     void SetListeningControls(bool listening);
     void SendInitString();
-    void HandleWaitingBlocks();
+    void HandleInTurn(std::function<void()> work);
 
     std::unique_ptr<NumberAnnouncer> announcer_;
     std::unique_ptr<CallPipeline> pipeline_;
     InitReplyWatch initReply_;
-    // Received blocks not yet handled. Showing the pop-up for a call may run
-    // events while the call's block is in hand (ui/popup.h); a block received
-    // then waits here, so each block is still handled whole, in order.
-    std::deque<std::string> waitingBlocks_;
-    bool handlingBlock_ = false;
+    // Received blocks and calls from the network not yet handled. Showing the
+    // pop-up for a call may run events while a block or call is in hand
+    // (ui/popup.h); what is received then waits here, so each is still handled
+    // whole, in the order it came.
+    std::deque<std::function<void()>> waiting_;
+    bool handling_ = false;
     bool displayOnly_ = false;
 };
 

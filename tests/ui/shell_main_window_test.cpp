@@ -4,6 +4,8 @@
 #include "ui/main_window.h"
 
 #include "common/error_report.h"
+#include "core/call_pipeline.h"
+#include "core/network_call.h"
 #include "namebase/name_base_file.h"
 #include "serial/comm32.h"
 #include "tests/support/fake_media_player.h"
@@ -14,10 +16,10 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/dialog_start_controls.h"
-#include "ui/parts/error_handler.h"
 #include "ui/forms.h"
-#include "ui/parts/lamp.h"
 #include "ui/log_viewer.h"
+#include "ui/parts/error_handler.h"
+#include "ui/parts/lamp.h"
 #include "ui/parts/message_box.h"
 #include "ui/parts/ttimer.h"
 
@@ -34,6 +36,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -308,17 +311,19 @@ TEST_F(MainWindowTest, VisaLoggfilenShowsTheViewerHiddenOrMinimised) {
     Forms().Form7 = nullptr;
 }
 
-// A player that, while the first call's digits play, hands the window another
-// block: as a block arrives when the pop-up runs events while it waits to be
-// painted. It can fail the first call's sound after that.
-class BlockDuringDigits final : public IMediaPlayer {
+// A player that, while the first call's digits play, hands the window something
+// more to handle: as a block or a call from the network arrives when the
+// pop-up runs events while it waits to be painted. It can fail the first
+// call's sound after that.
+class ArrivalDuringDigits final : public IMediaPlayer {
 public:
-    BlockDuringDigits(TForm2*& form, std::string block, bool fail) : form_(form), block_(std::move(block)), fail_(fail) {}
+    using Arrival = std::function<void(TForm2&)>;
+    ArrivalDuringDigits(TForm2*& form, Arrival arrival, bool fail)
+        : form_(form), arrival_(std::move(arrival)), fail_(fail) {}
     void SetFileName(const std::string&) override {}
     void Open() override {
-        if (block_.empty()) return;
-        const std::string block = std::exchange(block_, {});
-        form_->ModemReceiveData(block.data(), static_cast<std::uint16_t>(block.size()));
+        if (!arrival_) return;
+        std::exchange(arrival_, {})(*form_);
         if (fail_) throw std::runtime_error("kan inte spela 0.wav");
     }
     void SetWait() override {}
@@ -326,32 +331,48 @@ public:
 
 private:
     TForm2*& form_;
-    std::string block_;
+    Arrival arrival_;
     bool fail_;
 };
 
-TEST_F(MainWindowTest, ABlockReceivedWhileACallIsHandledWaitsForIt) {
+TEST_F(MainWindowTest, WhatIsReceivedWhileACallIsHandledWaitsForIt) {
     InstallErrorReporter();  // a failed call is reported as the program reports it
     Held().Ring.PlaySound = "1";
-    for (bool firstFails : {false, true}) {
-        SCOPED_TRACE(firstFails ? "the first call's sound fails" : "the first call is handled whole");
-        dir.Write("ringlova.log", "");
-        TForm2* target = nullptr;
-        BlockDuringDigits digits(target, "NMBR = 031123456\r\n", firstFails);
-        TForm2 second(clock, digits);
-        target = &second;
-        const std::string first = "NMBR = 0812345678\r\n";
-        RunGuarded([&] { second.ModemReceiveData(first.data(), static_cast<std::uint16_t>(first.size())); });
-        EXPECT_EQ(MessageBoxSeam::TakeErrors().size(), firstFails ? 1 : 0);
-        // The second block after the first: its call comes after the first's
-        // log line, and after a failed first call from a fresh event.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dir.Read("ringlova.log").find("031123456") != std::string::npos; }, 2000));
-        const std::string log = dir.Read("ringlova.log");
-        const QStringList lines = second.Memo1->toPlainText().split('\n');
-        ASSERT_EQ(lines.size(), 2);
-        EXPECT_TRUE(lines[0].startsWith("0812345678"));
-        EXPECT_TRUE(lines[1].startsWith("031123456"));
-        EXPECT_LT(log.find("0812345678"), log.find("031123456")) << log;
+    const std::pair<const char*, ArrivalDuringDigits::Arrival> arrivals[] = {
+        {"a block from the modem",
+         [](TForm2& form) {
+             const std::string block = "NMBR = 031123456\r\n";
+             form.ModemReceiveData(block.data(), static_cast<std::uint16_t>(block.size()));
+         }},
+        {"a call from the network",
+         [](TForm2& form) {
+             NetworkCall call;
+             call.Number = "031123456";
+             call.Name = kNoName;
+             call.Time = {2026, 12, 22, 9, 41, 7};
+             form.ShowReceivedCall(call);
+         }},
+    };
+    for (const auto& [what, arrival] : arrivals) {
+        for (bool firstFails : {false, true}) {
+            SCOPED_TRACE(std::string(what) + (firstFails ? ", the first call's sound fails" : ", the first call whole"));
+            dir.Write("ringlova.log", "");
+            TForm2* target = nullptr;
+            ArrivalDuringDigits digits(target, arrival, firstFails);
+            TForm2 second(clock, digits);
+            target = &second;
+            const std::string first = "NMBR = 0812345678\r\n";
+            RunGuarded([&] { second.ModemReceiveData(first.data(), static_cast<std::uint16_t>(first.size())); });
+            EXPECT_EQ(MessageBoxSeam::TakeErrors().size(), firstFails ? 1 : 0);
+            // The second call after the first: its line comes after the first's.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dir.Read("ringlova.log").find("031123456") != std::string::npos; }, 2000));
+            const std::string log = dir.Read("ringlova.log");
+            const QStringList lines = second.Memo1->toPlainText().split('\n');
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_TRUE(lines[0].startsWith("0812345678"));
+            EXPECT_TRUE(lines[1].startsWith("031123456"));
+            EXPECT_LT(log.find("0812345678"), log.find("031123456")) << log;
+        }
     }
     SetErrorReporter({});  // the next tests report as they did before
 }
