@@ -10,8 +10,8 @@
 #include "app/session_end.h"
 #include "core/clock.h"
 #include "sound/pulse_media_player.h"
-#include "ui/parts/error_handler.h"
 #include "ui/main_window.h"
+#include "ui/parts/error_handler.h"
 #include "ui/parts/program_icon.h"
 
 #include <QApplication>

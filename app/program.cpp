@@ -7,16 +7,16 @@
 #include "ui/about_window.h"
 #include "ui/add_entry_dialog.h"
 #include "ui/change_entry_dialog.h"
-#include "ui/parts/error_handler.h"
 #include "ui/exit_confirmation.h"
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
 #include "ui/main_window.h"
 #include "ui/namebase_window.h"
 #include "ui/on_ring_dialog.h"
+#include "ui/parts/error_handler.h"
+#include "ui/parts/ttimer.h"
 #include "ui/popup.h"
 #include "ui/settings_dialog.h"
-#include "ui/parts/ttimer.h"
 
 namespace ringlova {
 

@@ -4,10 +4,10 @@
 #include "namebase/name_base_file.h"
 #include "settings/settings_files.h"
 #include "ui/colour_schemes.h"
-#include "ui/parts/error_handler.h"
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
 #include "ui/main_window.h"
+#include "ui/parts/error_handler.h"
 #include "ui/parts/ttimer.h"
 
 #include <exception>

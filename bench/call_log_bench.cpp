@@ -23,18 +23,18 @@
 #include "bench/goal.h"
 #include "bench/work_files.h"
 #include "common/text_file.h"
-#include "core/clock.h"
 #include "core/call_log_file.h"
+#include "core/clock.h"
 #include "core/locality.h"
 #include "namebase/name_base_file.h"
 #include "serial/comm32.h"
 #include "settings/settings_files.h"
 #include "tests/support/fake_media_player.h"
 #include "ui/forms.h"
-#include "ui/parts/log_list.h"
 #include "ui/log_viewer.h"
 #include "ui/main_window.h"
 #include "ui/namebase_window.h"
+#include "ui/parts/log_list.h"
 
 #include <QApplication>
 #include <QComboBox>

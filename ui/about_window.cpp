@@ -1,7 +1,7 @@
 #include "ui/about_window.h"
 
-#include "ui/parts/error_handler.h"
 #include "ui/parts/design.h"
+#include "ui/parts/error_handler.h"
 
 #include <QGuiApplication>
 #include <QLabel>

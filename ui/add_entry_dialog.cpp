@@ -1,10 +1,10 @@
 #include "ui/add_entry_dialog.h"
 
 #include "namebase/name_base_file.h"
-#include "ui/parts/error_handler.h"
 #include "ui/forms.h"
 #include "ui/namebase_controls.h"
 #include "ui/namebase_window.h"
+#include "ui/parts/error_handler.h"
 #include "ui/text.h"
 
 #include <QCheckBox>

@@ -3,11 +3,11 @@
 #include "settings/settings_files.h"
 #include "ui/add_entry_dialog.h"
 #include "ui/forms.h"
-#include "ui/parts/log_list.h"
 #include "ui/log_viewer.h"
 #include "ui/main_window.h"
 #include "ui/namebase_window.h"
 #include "ui/on_ring_dialog.h"
+#include "ui/parts/log_list.h"
 #include "ui/popup.h"
 #include "ui/settings_dialog.h"
 

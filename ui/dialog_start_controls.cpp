@@ -1,8 +1,8 @@
 #include "ui/dialog_start_controls.h"
 
 #include "ui/forms.h"
-#include "ui/parts/lamp.h"
 #include "ui/main_window.h"
+#include "ui/parts/lamp.h"
 
 #include <QAction>
 #include <QMenu>

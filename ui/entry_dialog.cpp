@@ -1,10 +1,10 @@
 #include "ui/entry_dialog.h"
 
-#include "ui/parts/error_handler.h"
 #include "ui/forms.h"
-#include "ui/parts/line_field_validator.h"
 #include "ui/namebase_controls.h"
 #include "ui/namebase_window.h"
+#include "ui/parts/error_handler.h"
+#include "ui/parts/line_field_validator.h"
 #include "ui/text.h"
 
 #include <QCheckBox>

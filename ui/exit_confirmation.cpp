@@ -1,8 +1,8 @@
 #include "ui/exit_confirmation.h"
 
+#include "ui/parts/design.h"
 #include "ui/parts/error_handler.h"
 #include "ui/program_end.h"
-#include "ui/parts/design.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "ui/log_viewer.h"
 
 #include "core/call_log_file.h"
+#include "ui/parts/design.h"
 #include "ui/parts/error_handler.h"
 #include "ui/parts/log_list.h"
 #include "ui/parts/message_box.h"
-#include "ui/parts/design.h"
 
 #include <QEvent>
 #include <QFont>

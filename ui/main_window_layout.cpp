@@ -1,6 +1,6 @@
 // The main window as designed: controls, menu bar and tray menu.
-#include "ui/parts/design.h"
 #include "ui/main_window.h"
+#include "ui/parts/design.h"
 
 #include "serial/comm32.h"
 #include "ui/parts/error_handler.h"

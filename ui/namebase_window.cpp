@@ -2,12 +2,12 @@
 
 #include "namebase/name_base_file.h"
 #include "ui/add_entry_dialog.h"
-#include "ui/parts/application.h"
 #include "ui/change_entry_dialog.h"
-#include "ui/parts/error_handler.h"
 #include "ui/forms.h"
-#include "ui/parts/message_box.h"
 #include "ui/namebase_controls.h"
+#include "ui/parts/application.h"
+#include "ui/parts/error_handler.h"
+#include "ui/parts/message_box.h"
 #include "ui/text.h"
 
 #include <QCheckBox>

@@ -2,14 +2,14 @@
 
 #include "core/number_announcer.h"
 #include "settings/settings_files.h"
-#include "ui/parts/dialog_layout.h"
 #include "ui/dialog_start_controls.h"
-#include "ui/parts/error_handler.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
+#include "ui/parts/dialog_layout.h"
+#include "ui/parts/error_handler.h"
+#include "ui/parts/ttimer.h"
 #include "ui/popup.h"
 #include "ui/text.h"
-#include "ui/parts/ttimer.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #include "ui/popup.h"
 
-#include "ui/parts/error_handler.h"
-#include "ui/text.h"
-#include "ui/parts/ttimer.h"
 #include "ui/parts/design.h"
+#include "ui/parts/error_handler.h"
+#include "ui/parts/ttimer.h"
+#include "ui/text.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

@@ -3,10 +3,10 @@
 #include "settings/colour_codes.h"
 #include "settings/settings_files.h"
 #include "ui/colour_schemes.h"
-#include "ui/parts/dialog_layout.h"
 #include "ui/dialog_start_controls.h"
-#include "ui/parts/error_handler.h"
 #include "ui/forms.h"
+#include "ui/parts/dialog_layout.h"
+#include "ui/parts/error_handler.h"
 #include "ui/parts/line_field_validator.h"
 #include "ui/text.h"
 

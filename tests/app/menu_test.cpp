@@ -8,8 +8,8 @@
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
 #include "ui/main_window.h"
-#include "ui/parts/message_box.h"
 #include "ui/namebase_window.h"
+#include "ui/parts/message_box.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -14,12 +14,12 @@
 #include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
 #include "ui/forms.h"
-#include "ui/parts/lamp.h"
 #include "ui/main_window.h"
-#include "ui/parts/message_box.h"
 #include "ui/network_dialog.h"
-#include "ui/popup.h"
+#include "ui/parts/lamp.h"
+#include "ui/parts/message_box.h"
 #include "ui/parts/ttimer.h"
+#include "ui/popup.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "core/call_log_file.h"
 #include "tests/support/file_edits.h"
 #include "tests/support/temp_dir.h"
-#include "ui/parts/log_list.h"
 #include "ui/log_viewer.h"
+#include "ui/parts/log_list.h"
 #include "ui/parts/message_box.h"
 
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "ui/add_entry_dialog.h"
 #include "ui/change_entry_dialog.h"
 #include "ui/forms.h"
-#include "ui/parts/message_box.h"
 #include "ui/namebase_window.h"
+#include "ui/parts/message_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>

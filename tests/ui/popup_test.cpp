@@ -1,9 +1,9 @@
 // The incoming-call pop-up: countdown, click, the second-call rule and the
 // modal display of the on-ring test.
-#include "ui/parts/message_box.h"
 #include "ui/parts/error_handler.h"
-#include "ui/popup.h"
+#include "ui/parts/message_box.h"
 #include "ui/parts/ttimer.h"
+#include "ui/popup.h"
 
 #include <QLabel>
 #include <QTest>

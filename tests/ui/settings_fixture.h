@@ -12,9 +12,9 @@
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
 #include "ui/main_window.h"
-#include "ui/parts/message_box.h"
 #include "ui/namebase_window.h"
 #include "ui/on_ring_dialog.h"
+#include "ui/parts/message_box.h"
 #include "ui/popup.h"
 #include "ui/settings_dialog.h"
 

@@ -2,17 +2,17 @@
 // faster than anyone closes an error box. Every call must still be handled and
 // logged, under one error box that counts what came after it; a box inside a
 // box inside a box ends, thousands deep, with the program's stack.
-#include "core/call_log_file.h"
 #include "common/error_report.h"
+#include "core/call_log_file.h"
+#include "serial/comm32.h"
 #include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
-#include "ui/parts/error_handler.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
-#include "serial/comm32.h"
+#include "ui/parts/error_handler.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -5,9 +5,9 @@
 
 #include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
-#include "ui/parts/application.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
+#include "ui/parts/application.h"
 
 #include <QTest>
 
