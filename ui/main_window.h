@@ -156,6 +156,8 @@ private:
     void BuildMenus();
     void BuildTrayMenu();
     void SetListeningControls(bool listening);
+    // The port is open, by hand or by the reconnect timer: listening begins.
+    void PortOpened();
     void SendInitString();
     void HandleWaitingBlocks();
 
