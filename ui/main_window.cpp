@@ -89,10 +89,7 @@ void TForm2::StartClick() {
     Modem->SetCommPort("COM" + Held().Main.PortDigit);
     // A start that did not open the port must not look like listening.
     if (!Modem->StartComm()) return;
-    ReconnectTimer->SetEnabled(false);
-    ModemNotice->Close();
-    SendInitString();
-    SetListeningControls(true);
+    PortOpened();
 }
 
 void TForm2::StopClick() {
@@ -135,6 +132,11 @@ void TForm2::ReconnectTimerTimer() {
         ReconnectTimer->SetEnabled(true);  // still away: the next tick tries again
         return;
     }
+    PortOpened();
+}
+
+void TForm2::PortOpened() {
+    ReconnectTimer->SetEnabled(false);
     ModemNotice->Close();
     SendInitString();
     SetListeningControls(true);

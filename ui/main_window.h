@@ -159,6 +159,8 @@ private:
     void BuildMenus();
     void BuildTrayMenu();
     void SetListeningControls(bool listening);
+    // The port is open, by hand or by the reconnect timer: listening begins.
+    void PortOpened();
     void SendInitString();
     void HandleInTurn(std::function<void()> work);
 

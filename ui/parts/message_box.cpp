@@ -22,6 +22,14 @@ SeamState& Seam() {
     return state;
 }
 
+// While tests record the boxes, an error is kept instead of shown.
+bool RecordedError(const QString& text) {
+    SeamState& seam = Seam();
+    if (!seam.recording) return false;
+    seam.errors.append(text);
+    return true;
+}
+
 }  // namespace
 
 MsgAnswer AskYesNo(const QString& text) {
@@ -42,11 +50,7 @@ MsgAnswer AskYesNo(const QString& text) {
 }
 
 void ShowErrorText(const QString& text) {
-    SeamState& seam = Seam();
-    if (seam.recording) {
-        seam.errors.append(text);
-        return;
-    }
+    if (RecordedError(text)) return;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Ringlova"), text, QMessageBox::Ok);
     box.exec();
 }
@@ -67,11 +71,7 @@ PendingErrors& Pending() {
 }  // namespace
 
 void ShowErrorTextWithoutWaiting(const QString& text) {
-    SeamState& seam = Seam();
-    if (seam.recording) {
-        seam.errors.append(text);
-        return;
-    }
+    if (RecordedError(text)) return;
     PendingErrors& pending = Pending();
     if (pending.box) {
         ++pending.more;

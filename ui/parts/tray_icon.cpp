@@ -57,8 +57,7 @@ void TTrayIcon::CheckShell() {
         return;
     }
     // The area went away with the windows hidden in it: back to the task bar.
-    tray_->hide();
-    added_ = false;
+    Remove();
     shellAvailable_ = false;
     // No longer hidden by this component: shown minimised, they are the window
     // manager's again, and the next restore is the task bar's.
