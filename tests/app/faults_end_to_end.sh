@@ -75,7 +75,8 @@ start() {
   exec 3> calls
   wait_until "the simulator's COM2" test -L COM2
   # Through a pipe: the file-size limit of the program must not reach its output.
-  "${prefix[@]}" "$program" > >(cat > "$out/program.out") 2>&1 &
+  # The copying process works from $out, so it never holds a folder under test.
+  "${prefix[@]}" "$program" > >(cd "$out" && exec cat > program.out) 2>&1 &
   program_pid=$!
   pids+=($program_pid)
   wait_until "the program listening" listening
@@ -159,7 +160,8 @@ if [[ -n ${RINGLOVA_OWN_MOUNTS:-} ]] && mkdir "$work/tmpfs" && mount -t tmpfs -o
   exec 3>&-
   kill "$sim_pid" && wait "$sim_pid" || true
   cd "$work"
-  umount "$work/tmpfs"
+  # Lazily: a process that has just ended may still be letting go of it.
+  umount --lazy "$work/tmpfs"
 fi
 
 # --- 4: every call fails, under a small stack ---------------------------------
