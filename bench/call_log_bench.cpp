@@ -30,6 +30,7 @@
 #include "serial/comm32.h"
 #include "settings/settings_files.h"
 #include "tests/support/fake_media_player.h"
+#include "tests/support/name_base_entry.h"
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
 #include "ui/main_window.h"
@@ -81,10 +82,6 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-std::string Entry(const std::string& number, const std::string& name, bool ignore) {
-    return ":" + number + "\r\n" + name + "\r\n" + (ignore ? "0100000000~0" : "0000000000~0") + "\r\n";
-}
-
 // A working directory as a user's: settings that listen at start on COM2,
 // pop-up on, sound off, a 10,000-entry name base with the blocked caller, an
 // area-code table and a log of `logLines` calls.
@@ -97,9 +94,9 @@ public:
         for (int i = 0; i < nameBaseEntries; ++i) {
             char number[16];
             std::snprintf(number, sizeof number, "0%09d", 700000000 + i);
-            names += Entry(number, "Namn Nummer " + std::to_string(nameBaseEntries - i), false);
+            names += test::Entry(number, "Namn Nummer " + std::to_string(nameBaseEntries - i));
         }
-        names += Entry(kBlocked, "Telefonf\xF6rs\xE4ljare", true);
+        names += test::Entry(kBlocked, "Telefonf\xF6rs\xE4ljare", test::kIgnored);
         WriteBytes(kNameBaseFile, names);
         WriteBytes(kAreaCodeFile, bench::AreaCodeTable());
         std::string log;

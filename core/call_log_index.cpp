@@ -78,7 +78,10 @@ std::uint64_t CallLogIndex::LineStarts::At(std::size_t row) const {
 CallLogIndex::CallLogIndex() : watch_(kCallLogFile) {}
 
 CallLogIndex::Change CallLogIndex::Update() {
-    if (valid_ && !watch_.MayHaveChanged()) return Change::None;
+    if (!watch_.MayHaveChanged()) return Change::None;
+    // What was last read; arming forgets it, so that a failed read below leaves
+    // nothing to extend and the next Update reads afresh.
+    const std::optional<FileStamp> last = watch_.LastRead();
     EnsureLog();
     watch_.Arm();  // before the read: whatever is written from now on is noticed
     ReadFd fd;
@@ -92,19 +95,12 @@ CallLogIndex::Change CallLogIndex::Update() {
     if (!stamp) ThrowIoError(kCannotRead, kCallLogFile, errno);
     const auto size = static_cast<std::uint64_t>(stamp->size);
     Change change = Change::Reindexed;
-    try {
-        const bool grown = valid_ && lastStamp_ && stamp->SameFile(*lastStamp_) && stamp->size > lastStamp_->size;
-        if (grown && Extend(fd.get(), size)) {
-            change = Change::Grew;
-        } else {
-            lines_ = IndexAfresh(fd.get(), size);
-        }
-    } catch (...) {
-        valid_ = false;  // the lines kept may no longer be the file's: read afresh next time
-        throw;
+    const bool grown = last && stamp->SameFile(*last) && stamp->size > last->size;
+    if (grown && Extend(fd.get(), size)) {
+        change = Change::Grew;
+    } else {
+        lines_ = IndexAfresh(fd.get(), size);
     }
-    valid_ = true;
-    lastStamp_ = stamp;
     watch_.Read(*stamp);
     return change;
 }
@@ -205,9 +201,7 @@ std::vector<std::string> CallLogIndex::ReadLines(std::size_t first, std::size_t 
 
 void CallLogIndex::Clear() {
     lines_ = Lines{};
-    lastStamp_.reset();
     watch_.Forget();
-    valid_ = false;
 }
 
 }  // namespace ringlova

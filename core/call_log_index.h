@@ -86,10 +86,8 @@ private:
     bool Extend(int fd, std::uint64_t size);
     std::uint64_t EndOfLine(std::size_t row) const;
 
-    FileWatch watch_;
-    std::optional<FileStamp> lastStamp_;
+    FileWatch watch_;  // its last read is what the lines describe, if anything
     Lines lines_;
-    bool valid_ = false;  // the index describes the file as last read
 };
 
 }  // namespace ringlova

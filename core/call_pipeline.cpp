@@ -54,19 +54,23 @@ CallPipeline::CallPipeline(const MainSettings& main, const RingSettings& ring, I
 
 void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     if (length == 0) return;
+    // Every match first: which of them are calls depends on all of the block's.
     CallerIdScanner scanner;
     scanner.BeginBlock(main_.SearchString);
-    dialledNumbers_.BeginBlock(main_.SearchString, bytes, length);
+    std::vector<std::size_t> matches;
+    for (std::size_t k = 1; k <= length; ++k) {
+        if (scanner.Advance(bytes[k - 1])) matches.push_back(k);
+    }
+    dialledNumbers_.BeginBlock(main_.SearchString, bytes, length, matches);
     // A failed call must not cost the calls after it: each is handled, and
     // every failure is reported once the block is done.
     std::vector<std::string> failures;
-    for (std::size_t k = 1; k <= length; ++k) {
-        if (scanner.Advance(bytes[k - 1]) && dialledNumbers_.IsCall(bytes, k)) {
-            try {
-                HandleCall(CallerIdScanner::CleanNumber(CallerIdScanner::CaptureNumber(bytes, length, k)));
-            } catch (...) {
-                failures.push_back(CurrentErrorText());
-            }
+    for (const std::size_t k : matches) {
+        if (!dialledNumbers_.IsCall(bytes, k)) continue;
+        try {
+            HandleCall(CallerIdScanner::CleanNumber(CallerIdScanner::CaptureNumber(bytes, length, k)));
+        } catch (...) {
+            failures.push_back(CurrentErrorText());
         }
     }
     // The viewer is refreshed once, after the whole block: it then shows what

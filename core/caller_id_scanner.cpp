@@ -1,5 +1,6 @@
 #include "core/caller_id_scanner.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ringlova {
@@ -59,19 +60,16 @@ std::string CallerIdScanner::CleanNumber(const std::string& raw) {
     return number;
 }
 
-void DialledNumberFilter::BeginBlock(const std::string& searchString, const char* block, std::size_t length) {
+void DialledNumberFilter::BeginBlock(const std::string& searchString, const char* block, std::size_t length,
+                                     const std::vector<std::size_t>& matches) {
     const std::size_t keep = std::strlen(kDialledNumberKey);
     before_ = tail_;
     tail_ += std::string(block + (length > keep ? length - keep : 0), block + length);
     if (tail_.size() > keep) tail_.erase(0, tail_.size() - keep);
 
     patternLength_ = searchString.size() + 1;
-    holdsCallerNumber_ = false;
-    CallerIdScanner scanner;
-    scanner.BeginBlock(searchString);
-    for (std::size_t k = 1; k <= length && !holdsCallerNumber_; ++k) {
-        if (scanner.Advance(block[k - 1]) && !OnDialledNumberLine(block, k)) holdsCallerNumber_ = true;
-    }
+    holdsCallerNumber_ = std::any_of(matches.begin(), matches.end(),
+                                     [&](std::size_t k) { return !OnDialledNumberLine(block, k); });
 }
 
 bool DialledNumberFilter::IsCall(const char* block, std::size_t k) const {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace ringlova {
 
@@ -68,9 +69,11 @@ inline constexpr const char* kDialledNumberKey = "DDN_";
 // block's. Lives as long as the pipeline; main thread only.
 class DialledNumberFilter {
 public:
-    // Looks the whole block over before its calls are handled: whether it holds
-    // a match that is not on a dialled-number line.
-    void BeginBlock(const std::string& searchString, const char* block, std::size_t length);
+    // Looks the block's matches over before its calls are handled: whether one
+    // is not on a dialled-number line. The matches are the 1-based indexes at
+    // which a CallerIdScanner on the block completed the pattern.
+    void BeginBlock(const std::string& searchString, const char* block, std::size_t length,
+                    const std::vector<std::size_t>& matches);
 
     // Whether the match completed by the character at the 1-based index k of the
     // block given to BeginBlock is a call.
