@@ -10,6 +10,8 @@
 //    the modem's last byte. Goal: the network's part under 50 ms at p99.
 // The broker is the one in RINGLOVA_TEST_MQTT_PORT (scripts/run-benchmarks.sh
 // starts one); without it the broker-up figures are left out.
+#include "bench/goal.h"
+#include "bench/work_files.h"
 #include "core/call_pipeline.h"
 #include "core/network_call.h"
 #include "namebase/name_base_file.h"
@@ -26,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <optional>
 #include <poll.h>
 #include <stdlib.h>
@@ -188,9 +189,7 @@ void Report(const char* what, const std::vector<double>& v, const std::vector<do
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const auto dir = std::filesystem::temp_directory_path() / ("ringlova-net-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
+    const bench::WorkDir dir{"ringlova-net-bench"};
     AppendEntry(kBlocked, "Telefonf\xF6rs\xE4ljare", true);
 
     std::optional<int> brokerPort;
@@ -206,8 +205,8 @@ int main(int argc, char** argv) {
         std::printf("== the call on a display\n");
         Report("after the call's handling", f.display, nullptr, false);
         if (!f.display.empty()) {
-            std::printf("%-34s %s\n", "", Percentile(f.display, 0.99) < 50 ? "(goal: p99 under 50 ms) met"
-                                                                          : "(goal: p99 under 50 ms) NOT MET");
+            bench::ReportGoal("the call on a display after the call's handling, p99", Percentile(f.display, 0.99), "ms",
+                              50);
         }
         Report("after the modem's last byte", f.total, nullptr, false);
     } else {
@@ -222,7 +221,5 @@ int main(int argc, char** argv) {
         MqttNetwork unreachable(Settings(hole.Port(), "unreachable"), MqttNetwork::Mode::Publish);
         Report("address that never answers", Run(&unreachable, std::nullopt).ata, &none.ata);
     }
-    std::filesystem::current_path(dir.parent_path());
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -48,6 +48,31 @@ int PopupCountdownOrZero(const std::string& popupSeconds) {
     return static_cast<int>(value);
 }
 
+void ShowCallWindows(const RingSettings& ring, ICallSurroundings& surroundings, const std::string& number,
+                     const std::string& name) {
+    if (IsOn(ring.ShowPopup)) surroundings.ShowForCall(number, name, PopupCountdownOrZero(ring.PopupSeconds));
+    if (IsOn(ring.ChangeTitle)) surroundings.SetApplicationTitle(kTitlePrefix + number);
+}
+
+std::exception_ptr ListAnnounceAndLog(const RingSettings& ring, ICallSurroundings& surroundings,
+                                      NumberAnnouncer& announcer, const std::string& number,
+                                      const std::string& line) {
+    surroundings.AddCallLine(line);
+    std::exception_ptr announceError;
+    if (IsOn(ring.PlaySound)) {
+        try {
+            announcer.Announce(number);
+        } catch (...) {
+            announceError = std::current_exception();
+        }
+    }
+    // Should this fail as well, its error is the one that goes on: a log that
+    // cannot be written matters more than a sound file that is missing (which
+    // is reported again at the next call).
+    AppendLogLine(line);
+    return announceError;
+}
+
 CallPipeline::CallPipeline(const MainSettings& main, const RingSettings& ring, ICallSurroundings& surroundings,
                            NumberAnnouncer& announcer, IClock& clock)
     : main_(main), ring_(ring), surroundings_(surroundings), announcer_(announcer), clock_(clock) {}
@@ -114,33 +139,13 @@ void CallPipeline::HandleCall(const std::string& number) {
     // 5. The built-in number.
     if (number == kBuiltInNumber) name = kBuiltInName;
 
-    // 6. Pop-up.
-    if (IsOn(ring_.ShowPopup)) {
-        surroundings_.ShowForCall(number, name, PopupCountdownOrZero(ring_.PopupSeconds));
-    }
+    // 6. Pop-up, 7. title.
+    ShowCallWindows(ring_, surroundings_, number, name);
 
-    // 7. Title.
-    if (IsOn(ring_.ChangeTitle)) surroundings_.SetApplicationTitle(kTitlePrefix + number);
-
-    // 8. Locality, 9. the call list.
+    // 8. Locality, 9. the call list, 10. sound, 11. log.
     const std::string locality = FindLocality(number);
     const std::string line = ComposeLogLine(number, timeText, dateText, name, locality);
-    surroundings_.AddCallLine(line);
-
-    // 10. Sound. A failure is held back until the line is in the log.
-    std::exception_ptr announceError;
-    if (IsOn(ring_.PlaySound)) {
-        try {
-            announcer_.Announce(number);
-        } catch (...) {
-            announceError = std::current_exception();
-        }
-    }
-
-    // 11. Log. Should this fail as well, its error is the one that goes on: a
-    // log that cannot be written matters more than a sound file that is missing
-    // (which is reported again at the next call).
-    AppendLogLine(line);
+    const std::exception_ptr announceError = ListAnnounceAndLog(ring_, surroundings_, announcer_, number, line);
 
     // 12. The network, once the line is in the log; it never waits or raises.
     if (publisher_) publisher_->PublishCall({number, name, locality, now, reject, number == kProtectedNumber, line});

@@ -26,6 +26,7 @@
 #include "settings/settings_files.h"
 
 #include <cstdint>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +44,19 @@ inline constexpr const char* kAnswerCommand = "ATA";
 // read as a whole number. Anything that is not a non-negative whole number
 // fitting an int gives 0 (the pop-up then stays until clicked); never raises.
 int PopupCountdownOrZero(const std::string& popupSeconds);
+
+// The window-side steps every shown call takes, a call from the modem or one
+// from another computer, each as the on-ring settings say: the pop-up and the
+// title (ShowCallWindows), then the line in the call list, the spoken number and
+// the line in ringlova.log (ListAnnounceAndLog). A failed announcement is held
+// back and returned, so that missing sound files never cost the log its calls;
+// the caller raises it once its own steps after the log are done. An error of
+// the log itself goes on at once.
+void ShowCallWindows(const RingSettings& ring, ICallSurroundings& surroundings, const std::string& number,
+                     const std::string& name);
+[[nodiscard]] std::exception_ptr ListAnnounceAndLog(const RingSettings& ring, ICallSurroundings& surroundings,
+                                                    NumberAnnouncer& announcer, const std::string& number,
+                                                    const std::string& line);
 
 // Raised by HandleBlock after the whole block, when one or more of its calls
 // (or a viewer refresh) failed: each failure's text, in the order they came;

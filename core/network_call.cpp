@@ -9,26 +9,13 @@ namespace ringlova {
 
 void ShowNetworkCall(const RingSettings& ring, ICallSurroundings& surroundings, NumberAnnouncer& announcer,
                      const NetworkCall& call) {
-    if (IsOn(ring.ShowPopup)) {
-        surroundings.ShowForCall(call.Number, call.Name, PopupCountdownOrZero(ring.PopupSeconds));
-    }
-    if (IsOn(ring.ChangeTitle)) surroundings.SetApplicationTitle(kTitlePrefix + call.Number);
+    ShowCallWindows(ring, surroundings, call.Number, call.Name);
 
     // The line is made here from the call's fields, so its columns are this
     // program's whatever the sender wrote.
     const std::string line = ComposeLogLine(call.Number, FormatLongTime(call.Time), FormatShortDate(call.Time),
                                             call.Name, call.Locality);
-    surroundings.AddCallLine(line);
-
-    std::exception_ptr announceError;
-    if (IsOn(ring.PlaySound)) {
-        try {
-            announcer.Announce(call.Number);
-        } catch (...) {
-            announceError = std::current_exception();
-        }
-    }
-    AppendLogLine(line);
+    const std::exception_ptr announceError = ListAnnounceAndLog(ring, surroundings, announcer, call.Number, line);
     surroundings.RefreshViewer();
     if (announceError) std::rethrow_exception(announceError);
 }

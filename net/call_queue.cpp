@@ -66,7 +66,7 @@ void CallQueue::Push(std::string message) {
     const bool ok = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     const int err = errno;
     if (fd >= 0) ::close(fd);
-    if (!ok) NetLog(std::string("cannot write ") + kCallQueueFile + ": " + ErrnoText(err) + " (the call waits in memory)");
+    if (!ok) NetLog(std::string("cannot write ") + kCallQueueFile + ": " + ErrnoLogText(err) + " (the call waits in memory)");
 }
 
 std::optional<std::string> CallQueue::Front() {
@@ -115,7 +115,7 @@ void CallQueue::Compact(bool force) {
         return;
     }
     if (::rename(fresh.c_str(), kCallQueueFile) != 0) {
-        NetLog(std::string("cannot replace ") + kCallQueueFile + ": " + ErrnoText(errno));
+        NetLog(std::string("cannot replace ") + kCallQueueFile + ": " + ErrnoLogText(errno));
         ::unlink(fresh.c_str());
         return;
     }
@@ -137,7 +137,7 @@ bool CallQueue::WriteFlushed(const std::string& path, const std::string& bytes) 
     const int err = errno;
     if (fd >= 0 && ::close(fd) != 0) ok = false;
     if (!ok) {
-        NetLog("cannot write " + path + ": " + ErrnoText(err));
+        NetLog("cannot write " + path + ": " + ErrnoLogText(err));
         ::unlink(path.c_str());
     }
     return ok;

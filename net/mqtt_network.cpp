@@ -1,6 +1,7 @@
 #include "net/mqtt_network.h"
 
 #include "common/cp1252.h"
+#include "common/io_error.h"
 #include "net/call_message.h"
 #include "net/call_queue.h"
 #include "net/json.h"
@@ -15,7 +16,6 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
@@ -144,7 +144,7 @@ void MqttNetwork::State::Attempt(SteadyClock::time_point now) {
     }
     const int err = errno;
     RetryLater();
-    Problem(Where() + ": " + (rc == MOSQ_ERR_ERRNO ? std::strerror(err) : mosquitto_strerror(rc)));
+    Problem(Where() + ": " + (rc == MOSQ_ERR_ERRNO ? ErrnoLogText(err) : std::string(mosquitto_strerror(rc))));
 }
 
 void MqttNetwork::State::Lost(int rc, int err, const char* why) {
@@ -153,9 +153,9 @@ void MqttNetwork::State::Lost(int rc, int err, const char* why) {
     tcpConnected = false;
     connected = false;
     RetryLater();
-    const std::string reason = rc == MOSQ_ERR_ERRNO && err != 0 ? std::strerror(err)
-                               : why                            ? why
-                                                                : mosquitto_strerror(rc);
+    const std::string reason = rc == MOSQ_ERR_ERRNO && err != 0 ? ErrnoLogText(err)
+                               : why                            ? std::string(why)
+                                                                : std::string(mosquitto_strerror(rc));
     Problem(Where() + (wasConnected ? ": connection lost: " : ": ") + reason);
 }
 
@@ -397,7 +397,7 @@ MqttNetwork::MqttNetwork(const MqttSettings& settings, Mode mode, CallHandler on
     // away for a moment (its own reconnect, a restart of the broker that keeps
     // its sessions) still reach it; the others need none.
     s.mosq = mosquitto_new(s.clientId.c_str(), mode != Mode::Display, &s);
-    if (!s.mosq) throw MqttSettingsError("kan inte starta n\xE4tverket: " + std::string(std::strerror(errno)));
+    if (!s.mosq) throw MqttSettingsError("kan inte starta n\xE4tverket: " + ErrnoText(errno));
     mosquitto_int_option(s.mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     if (!settings.Username.empty()) {
         mosquitto_username_pw_set(s.mosq, settings.Username.c_str(), s.hasPassword ? s.password.c_str() : nullptr);

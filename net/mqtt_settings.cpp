@@ -132,20 +132,18 @@ std::string EffectiveClientId(const MqttSettings& settings) {
 }
 
 std::string ReadPasswordFile(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    const auto fail = [&path](int err) {
         throw MqttSettingsError("kan inte l\xE4sa l\xF6senordsfilen " + Utf8ToSafeCp1252(path).Bytes + ": " +
-                                ErrnoText(errno));
-    }
+                                ErrnoText(err));
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) fail(errno);
     if ((st.st_mode & (S_IRGRP | S_IROTH)) != 0) {
         throw MqttSettingsError("l\xF6senordsfilen " + Utf8ToSafeCp1252(path).Bytes +
                                 " kan l\xE4sas av andra; g\xF6r den l\xE4sbar bara f\xF6r dig (chmod 600)");
     }
     const auto bytes = TryReadFile(path);
-    if (!bytes) {
-        throw MqttSettingsError("kan inte l\xE4sa l\xF6senordsfilen " + Utf8ToSafeCp1252(path).Bytes + ": " +
-                                ErrnoText(errno));
-    }
+    if (!bytes) fail(errno);
     std::string_view text = *bytes;
     text = text.substr(0, text.find('\n'));
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);

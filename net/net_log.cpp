@@ -1,5 +1,8 @@
 #include "net/net_log.h"
 
+#include "common/cp1252.h"
+#include "common/io_error.h"
+
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -33,5 +36,7 @@ void NetLog(std::string_view utf8) {
     (void)written;  // a lost diagnostic line is not worth a failure
     ::close(fd);
 }
+
+std::string ErrnoLogText(int err) { return Cp1252ToUtf8(ErrnoText(err)); }
 
 }  // namespace ringlova

@@ -9,6 +9,7 @@
 // Any thread; a line is written whole under a lock. Writing never raises: a
 // log that cannot be written loses its line, the program goes on.
 
+#include <string>
 #include <string_view>
 
 namespace ringlova {
@@ -17,5 +18,9 @@ inline constexpr const char* kNetLogFile = "ringlova-mqtt.log";
 inline constexpr long kNetLogLimit = 1024 * 1024;
 
 void NetLog(std::string_view utf8);
+
+// The system's text for an errno value, as UTF-8 for a log line or a status
+// text, whatever the locale (thread-safe).
+std::string ErrnoLogText(int err);
 
 }  // namespace ringlova

@@ -2,6 +2,7 @@
 // Text at the network's border: messages and the settings file are UTF-8, the
 // rest of the program is CP1252. Plain functions: safe on any thread.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,12 +10,17 @@ namespace ringlova {
 
 struct Cp1252Text {
     std::string Bytes;
-    bool Replaced = false;  // a character CP1252 cannot hold became '?'
+    bool Replaced = false;  // a character CP1252 cannot hold, or a malformed byte, became '?'
     bool Blanked = false;   // a control character (a line end, a tab ...) became a blank
 };
 
-// The CP1252 bytes of valid UTF-8 text, with every control character (C0, DEL,
-// C1) made a blank and every character the code page cannot hold made '?'.
+// Decodes one UTF-8 sequence at `pos` and moves past it; nothing (and `pos`
+// unmoved) when it is malformed: cut short, overlong, a surrogate, beyond U+10FFFF.
+std::optional<char32_t> DecodeUtf8(std::string_view s, std::size_t& pos);
+
+// The CP1252 bytes of UTF-8 text, with every control character (C0, DEL, C1)
+// made a blank and every character the code page cannot hold made '?', as is
+// every byte of a malformed sequence (a text cut in the middle of a character).
 Cp1252Text Utf8ToSafeCp1252(std::string_view utf8);
 
 // A short, printable form of untrusted bytes for a diagnostic line: at most

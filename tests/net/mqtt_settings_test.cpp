@@ -72,6 +72,18 @@ TEST(MqttSettingsTest, ValuesThatCannotWorkAreRefusedNamingFileAndKey) {
     }
 }
 
+TEST(MqttSettingsTest, ARefusedValueIsShownInCp1252AndCutWhereItMustBe) {
+    // 80 bytes of the value are shown; here the cut falls inside the "\xE4".
+    const std::string value = "\xC3\xB6" + std::string(77, 'x') + "\xC3\xA4ttre";
+    try {
+        ParseMqttSettings("[mqtt]\nrole = " + value + "\n");
+        ADD_FAILURE() << "accepted";
+    } catch (const MqttSettingsError& error) {
+        const std::string text = error.what();
+        EXPECT_EQ(text.substr(text.find('"')), "\"\xF6" + std::string(77, 'x') + "?\"") << text;
+    }
+}
+
 TEST(MqttSettingsTest, WhatIsWrittenReadsBackTheSame) {
     test::TempWorkDir dir;
     EXPECT_FALSE(ReadMqttSettings());
