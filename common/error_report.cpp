@@ -3,6 +3,7 @@
 #include "common/cp1252.h"
 
 #include <cstdio>
+#include <exception>
 
 namespace ringlova {
 
@@ -20,6 +21,16 @@ void ReportError(const std::string& text) {
         Reporter()(text);
     } else {
         std::fprintf(stderr, "ringlova: %s\n", Cp1252ToUtf8(text).c_str());
+    }
+}
+
+std::string CurrentErrorText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Ok\xE4nt fel";
     }
 }
 

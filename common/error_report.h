@@ -17,4 +17,8 @@ void SetErrorReporter(ErrorReporter reporter);
 // Hands the text to the installed reporter. Main thread only.
 void ReportError(const std::string& text);
 
+// The text of the exception being handled; only inside a catch block. A
+// std::exception's what(), "Okänt fel" for an exception without a text.
+std::string CurrentErrorText();
+
 }  // namespace ringlova

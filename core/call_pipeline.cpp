@@ -1,5 +1,6 @@
 #include "core/call_pipeline.h"
 
+#include "common/error_report.h"
 #include "core/call_log_file.h"
 #include "core/caller_id_scanner.h"
 #include "core/locality.h"
@@ -19,17 +20,6 @@ std::string JoinLines(const std::vector<std::string>& texts) {
         joined += text;
     }
     return joined;
-}
-
-// The text of the exception being handled.
-std::string CurrentErrorText() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Ok\xE4nt fel";  // Okänt fel: an exception without a text
-    }
 }
 
 }  // namespace

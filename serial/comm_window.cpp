@@ -54,10 +54,8 @@ bool TCommWindow::event(QEvent* e) {
     // handling of this one message only.
     try {
         if (procedure_) procedure_(message);
-    } catch (const std::exception& error) {
-        ReportError(error.what());
     } catch (...) {
-        ReportError("Ok\xE4nt fel");  // Okänt fel: an exception without a text
+        ReportError(CurrentErrorText());
     }
     // The block goes with the event, which Qt deletes as soon as this returns.
     return true;

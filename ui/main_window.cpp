@@ -225,10 +225,8 @@ void TForm2::HandleInTurn(std::function<void()> work) {
             next();
         } catch (const BlockErrors& errors) {
             for (const std::string& text : errors.Texts()) ReportError(text);  // the error box counts them
-        } catch (const std::exception& error) {
-            ReportError(error.what());
         } catch (...) {
-            ReportError("Ett ok\xE4nt fel intr\xE4" "ffade");
+            ReportError(CurrentErrorText());
         }
     }
     handling_ = false;
