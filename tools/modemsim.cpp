@@ -35,6 +35,7 @@ namespace {
 
 using modemsim::Fail;
 using modemsim::Options;
+using modemsim::Upper;
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -43,11 +44,6 @@ std::string Trim(const std::string& s) {
     auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
-std::string Upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 std::string TimeStamp() {
