@@ -6,6 +6,8 @@
 // that the flood adds no more than 8 MB. The bytes taken and the rate are
 // printed too. It exits with 1 when the goal is not met, so that the test
 // suite can run it briefly.
+#include "bench/work_files.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
@@ -75,9 +76,9 @@ bool AwaitFromProgram(int master, const std::string& text, std::chrono::seconds 
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
-    std::string dirTemplate = (std::filesystem::temp_directory_path() / "ringlova-flood-XXXXXX").string();
-    const char* dir = ::mkdtemp(dirTemplate.data());
-    if (!dir || ::chdir(dir) != 0) Fail("no temporary directory");
+    // Everything the program makes there goes at the end too (it copies in its
+    // shipped defaults).
+    const ringlova::bench::WorkDir work("ringlova-flood");
 
     WriteFile("ringlova.ini", Lines({"[OPTION]", "Port=", "2", "Init=", "AT#CID=4", "Handle =", "NMBR =",
                                      "Aktivera=", "1", "Minimera=", "0", "Bakgrundsf\xe4rg=", "b2",
@@ -158,10 +159,5 @@ int main(int argc, char** argv) {
         ::waitpid(program, &status, 0);
     }
     ::close(master);
-    ::chdir("/");
-    // Everything the program made there goes too (it copies in its shipped
-    // defaults).
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
     return grownKb <= kGoalKb ? 0 : 1;
 }

@@ -35,6 +35,7 @@ namespace {
 
 using modemsim::Fail;
 using modemsim::Options;
+using modemsim::Upper;
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -43,11 +44,6 @@ std::string Trim(const std::string& s) {
     auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
-std::string Upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 std::string TimeStamp() {
@@ -87,7 +83,6 @@ private:
     void OpenLine();
     void Unplug();
     bool PortOpenByProgram() const;
-    void QueueCall(const std::string& number, Clock::time_point at);
     void Typed(const std::string& line);
     void CreateLink();
     void RemoveLink();
@@ -95,7 +90,8 @@ private:
     void Command(const std::string& command);
     void Reply(const std::string& text) { WriteAll(master_, "\r\n" + text + "\r\n"); }
     // Queues the pieces of one call ("FORMS:NUMBER" or "NUMBER"), the first at
-    // the given time, the others one ring gap apart; a bad call is reported.
+    // the given time, the others one ring gap apart, each marked with the call's
+    // number; a bad call is reported.
     void StartCall(const std::string& text, Clock::time_point at);
     void Log(const std::string& command);
     void Tick();
@@ -154,13 +150,6 @@ bool Modem::PortOpenByProgram() const {
     return exclusive != 0;
 }
 
-void Modem::QueueCall(const std::string& number, Clock::time_point at) {
-    const std::size_t before = parts_.size();
-    StartCall(number, at);
-    ++calls_;
-    for (std::size_t i = before; i < parts_.size(); ++i) parts_[i].call = calls_;
-}
-
 void Modem::Typed(const std::string& line) {
     const std::string upper = Upper(line);
     if (upper == "UNPLUG") {
@@ -175,7 +164,7 @@ void Modem::Typed(const std::string& line) {
         return;
     }
     auto at = parts_.empty() ? Clock::now() : parts_.back().at + milliseconds(o_.ringGapMs);
-    QueueCall(line, at);
+    StartCall(line, at);
 }
 
 void Modem::CreateLink() {
@@ -239,6 +228,7 @@ void Modem::StartCall(const std::string& text, Clock::time_point at) {
         std::fprintf(stderr, "ringlova-modemsim: %s\n", error.c_str());
         return;
     }
+    ++calls_;
     char date[8], time[8];
     std::time_t now = std::time(nullptr);
     tm local;
@@ -248,7 +238,7 @@ void Modem::StartCall(const std::string& text, Clock::time_point at) {
     const std::string d = o_.date.empty() ? date : o_.date;
     const std::string t = o_.time.empty() ? time : o_.time;
     for (const std::string& piece : modemsim::CallPieces(call, d, t, o_.dialled)) {
-        parts_.push_back({at, piece});
+        parts_.push_back({at, piece, calls_});
         at += milliseconds(o_.ringGapMs);
     }
 }
@@ -256,7 +246,7 @@ void Modem::StartCall(const std::string& text, Clock::time_point at) {
 void Modem::Tick() {
     auto now = Clock::now();
     if (scriptStarted_ && !script_.empty() && now >= nextScripted_ && parts_.empty()) {
-        QueueCall(script_.front(), now);
+        StartCall(script_.front(), now);
         script_.pop_front();
         nextScripted_ = (parts_.empty() ? now : parts_.back().at) + milliseconds(o_.delayMs);
     }

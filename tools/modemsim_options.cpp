@@ -12,6 +12,11 @@ void Fail(const std::string& text) {
     std::exit(1);
 }
 
+std::string Upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 namespace {
 
 const char* const kUsage =
@@ -116,9 +121,7 @@ Options ParseOptions(int argc, char** argv) {
             o.dialled = value();
             if (o.dialled.empty()) Fail("--dialled needs a number");
         } else if (a == "--refuse") {
-            std::string command = value();
-            for (auto& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            o.refuse.push_back(command);
+            o.refuse.push_back(Upper(value()));
         } else if (a == "--immediate") {
             o.immediate = true;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {

@@ -26,6 +26,9 @@ struct Options {
 // error (2, or 1 for a bad value).
 Options ParseOptions(int argc, char** argv);
 
+// s in upper case, as commands are compared.
+std::string Upper(std::string s);
+
 // Prints "ringlova-modemsim: <text>" on standard error and exits with 1.
 [[noreturn]] void Fail(const std::string& text);
 

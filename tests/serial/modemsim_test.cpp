@@ -30,6 +30,10 @@ std::string Call(const std::string& number) {
 
 class ModemSimTest : public ::testing::Test {
 protected:
+    ModemSimTest() {
+        modem.OnReceiveData = [this](const char* buffer, std::uint16_t length) { received.append(buffer, length); };
+    }
+
     // The simulator with the given arguments; what Type() writes reaches its
     // standard input.
     void Spawn(std::vector<std::string> args) {
@@ -87,11 +91,10 @@ protected:
 TEST_F(ModemSimTest, AnswersCommandsSendsCallsAndSurvivesAReopen) {
     Spawn({"--log", "sim.log", "--delay-ms", "0", "--ring-gap-ms", "50", "--date", "0321", "--time", "1405",
            "0812345678", "P"});
-    modem.OnReceiveData = [&](const char* buffer, std::uint16_t length) { received.append(buffer, length); };
     ASSERT_TRUE(modem.StartComm());
     ASSERT_TRUE(Write("AT#CID=4"));
-    const std::string call = "\r\nRING\r\n\r\nDATE = 0321\r\nTIME = 1405\r\nNMBR = 0812345678\r\n\r\nRING\r\n";
-    const std::string withheld = "\r\nRING\r\n\r\nDATE = 0321\r\nTIME = 1405\r\nNMBR = P\r\n\r\nRING\r\n";
+    const std::string call = Call("0812345678");
+    const std::string withheld = Call("P");
     ASSERT_TRUE(WaitFor(withheld)) << received;
     EXPECT_EQ(received, "\r\nOK\r\n" + call + withheld);
 
@@ -128,7 +131,6 @@ TEST_F(ModemSimTest, AnswersCommandsSendsCallsAndSurvivesAReopen) {
 
 TEST_F(ModemSimTest, AnsweringStopsOnlyTheRingingCall) {
     Spawn({"--ring-gap-ms", "300", "--date", "0321", "--time", "1405"});
-    modem.OnReceiveData = [&](const char* buffer, std::uint16_t length) { received.append(buffer, length); };
     ASSERT_TRUE(modem.StartComm());
     Type("0811111111");
     Type("0822222222");
@@ -140,7 +142,6 @@ TEST_F(ModemSimTest, AnsweringStopsOnlyTheRingingCall) {
 
 TEST_F(ModemSimTest, WhatIsSentWhileThePortIsClosedIsLost) {
     Spawn({"--ring-gap-ms", "0", "--date", "0321", "--time", "1405"});
-    modem.OnReceiveData = [&](const char* buffer, std::uint16_t length) { received.append(buffer, length); };
     ASSERT_TRUE(modem.StartComm());
     ASSERT_TRUE(Write("AT"));
     ASSERT_TRUE(WaitFor("OK"));
@@ -156,7 +157,6 @@ TEST_F(ModemSimTest, WhatIsSentWhileThePortIsClosedIsLost) {
 
 TEST_F(ModemSimTest, UnplugHangsUpTheLineAndReplugBringsItBackUnderTheSameName) {
     Spawn({"--ring-gap-ms", "0", "--date", "0321", "--time", "1405"});
-    modem.OnReceiveData = [&](const char* buffer, std::uint16_t length) { received.append(buffer, length); };
     int hangups = 0;
     modem.OnRequestHangup = [&](TComm32*) { ++hangups; };
     for (int round = 1; round <= 3; ++round) {
@@ -179,7 +179,6 @@ TEST_F(ModemSimTest, UnplugHangsUpTheLineAndReplugBringsItBackUnderTheSameName) 
 
 TEST_F(ModemSimTest, ARefusedCommandIsAnsweredWithError) {
     Spawn({"--refuse", "AT#CID=4"});
-    modem.OnReceiveData = [&](const char* buffer, std::uint16_t length) { received.append(buffer, length); };
     ASSERT_TRUE(modem.StartComm());
     ASSERT_TRUE(Write("at#cid=4"));
     ASSERT_TRUE(Write("AT#CID=1"));
