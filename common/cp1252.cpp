@@ -65,31 +65,52 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::optional<char32_t> DecodeUtf8(std::string_view s, std::size_t& pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    }
+    std::size_t length;
+    char32_t cp;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (pos + length > s.size()) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char c = byte(pos + i);
+        if ((c & 0xC0) != 0x80) return std::nullopt;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kShortest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    pos += length;
+    return cp;
+}
+
 std::string Utf8ToCp1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        char32_t ch = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        bool valid = length != 0 && i + length <= utf8.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            ch = (ch << 6) | (next & 0x3F);
-        }
-        // Overlong forms and surrogates are broken sequences too.
-        constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (ch < kShortest[length] || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF)) valid = false;
-        if (!valid) {
-            out.push_back('?');
+        const std::optional<char32_t> ch = DecodeUtf8(utf8, i);
+        if (!ch) {
+            out.push_back('?');  // each byte of a broken sequence
             ++i;
             continue;
         }
-        const auto byte = UnicodeToCp1252(ch);
+        const auto byte = UnicodeToCp1252(*ch);
         out.push_back(byte ? static_cast<char>(*byte) : '?');
-        i += length;
     }
     return out;
 }

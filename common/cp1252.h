@@ -25,6 +25,10 @@ std::optional<std::string> Utf16ToCp1252(std::u16string_view text);
 // UTF-8 text for a CP1252 text (for standard error and logs meant for people).
 std::string Cp1252ToUtf8(std::string_view bytes);
 
+// Decodes one UTF-8 sequence at `pos` and moves past it; nothing (and `pos`
+// unmoved) when it is malformed: cut short, overlong, a surrogate, beyond U+10FFFF.
+std::optional<char32_t> DecodeUtf8(std::string_view s, std::size_t& pos);
+
 // CP1252 text for a UTF-8 text that comes from outside (the system's messages).
 // A character the code page cannot hold, and every byte of a broken sequence,
 // becomes '?': the text always arrives, readable where it can be.

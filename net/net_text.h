@@ -2,6 +2,8 @@
 // Text at the network's border: messages and the settings file are UTF-8, the
 // rest of the program is CP1252. Plain functions: safe on any thread.
 
+#include "common/cp1252.h"  // DecodeUtf8
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,10 +15,6 @@ struct Cp1252Text {
     bool Replaced = false;  // a character CP1252 cannot hold, or a malformed byte, became '?'
     bool Blanked = false;   // a control character (a line end, a tab ...) became a blank
 };
-
-// Decodes one UTF-8 sequence at `pos` and moves past it; nothing (and `pos`
-// unmoved) when it is malformed: cut short, overlong, a surrogate, beyond U+10FFFF.
-std::optional<char32_t> DecodeUtf8(std::string_view s, std::size_t& pos);
 
 // The CP1252 bytes of UTF-8 text, with every control character (C0, DEL, C1)
 // made a blank and every character the code page cannot hold made '?', as is
