@@ -2,8 +2,10 @@
 # Runs the whole test suite with CTest. Starts what the tests need that a user's
 # machine has: a PulseAudio server with a null sink, for the sound tests, and a
 # Mosquitto broker on a loopback port, for the network tests.
+# Arguments after the build folder go to CTest (for example -R to run some tests).
 set -euo pipefail
 build=${1:-build}
+shift || true
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
@@ -38,4 +40,4 @@ fi
 export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
 
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
