@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/exits.h"
+#include "app/lines.h"
 #include "app/network.h"
 #include "app/position_file.h"
 #include "app/startup.h"
@@ -54,10 +55,13 @@ Program::Program(IClock& clock, IMediaPlayer& player) {
     forms.Form14 = form14_.get();
     network_ = std::make_unique<ProgramNetwork>(main);
     RunGuarded([this] { network_->Start(); });
+    lines_ = std::make_unique<ProgramLines>(main);
+    RunGuarded([this] { lines_->Start(); });
     main.Timer1->SetEnabled(true);
 }
 
 Program::~Program() {
+    lines_.reset();
     network_.reset();
     Forms() = {};
     form14_.reset();

@@ -7,7 +7,8 @@
 //
 // The clock and the media player are made by the program entry (or a test) and
 // handed to the main window; both must outlive the Program. After the windows
-// come the calls on the network (app/network.h), from ringlova-mqtt.ini.
+// come the calls on the network (app/network.h), from ringlova-mqtt.ini, and
+// the lines besides the modem (app/lines.h), from ringlova-lines.ini.
 //
 // Lifetime: one Program for the run (or for a test); it registers the windows
 // in Forms() and clears Forms() when it is destroyed, windows last-made first.
@@ -30,6 +31,7 @@ class TForm10;
 class TForm11;
 class TForm13;
 class TForm14;
+class ProgramLines;
 class ProgramNetwork;
 
 class Program {
@@ -41,6 +43,7 @@ public:
 
     TForm2& Main() { return *form2_; }
     ProgramNetwork& Network() { return *network_; }
+    ProgramLines& Lines() { return *lines_; }
 
 private:
     std::unique_ptr<TForm2> form2_;
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<TForm13> form13_;
     std::unique_ptr<TForm14> form14_;
     std::unique_ptr<ProgramNetwork> network_;  // the calls on the network, beside the windows
+    std::unique_ptr<ProgramLines> lines_;      // the lines besides the modem (app/lines.h)
 };
 
 }  // namespace ringlova

@@ -99,7 +99,7 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     if (!failures.empty()) throw BlockErrors(std::move(failures));
 }
 
-void CallPipeline::HandleCall(const std::string& number) {
+void CallPipeline::HandleCall(const std::string& number, const CallOrigin& origin) {
     // 1. Time and date, when the call is recognised.
     const LocalDateTime now = clock_.Now();
     const std::string dateText = FormatShortDate(now);
@@ -120,8 +120,11 @@ void CallPipeline::HandleCall(const std::string& number) {
         if (!entry.name.empty()) name = entry.name;
     }
 
-    // 4. Reject: answer now, hang up when the timer fires.
-    if (reject) {
+    // 4. Reject: answer now, hang up when the timer fires (another line does
+    // both itself).
+    if (reject && origin.Reject) {
+        origin.Reject();
+    } else if (reject) {
         surroundings_.SendModemCommand(kAnswerCommand);
         surroundings_.EnableIgnoreTimer();
     }
@@ -138,7 +141,10 @@ void CallPipeline::HandleCall(const std::string& number) {
     const std::exception_ptr announceError = ListAnnounceAndLog(ring_, surroundings_, announcer_, number, line);
 
     // 12. The network, once the line is in the log; it never waits or raises.
-    if (publisher_) publisher_->PublishCall({number, name, locality, now, reject, number == kProtectedNumber, line});
+    if (publisher_) {
+        publisher_->PublishCall(
+            {number, name, locality, now, reject, number == kProtectedNumber, line, origin.Kind, origin.Label});
+    }
     if (announceError) std::rethrow_exception(announceError);
 }
 

@@ -19,6 +19,7 @@
 // of every failure go up to the caller together in one BlockErrors.
 
 #include "core/call_surroundings.h"
+#include "core/call_origin.h"
 #include "core/caller_id_scanner.h"
 #include "core/clock.h"
 #include "core/network_call.h"
@@ -82,8 +83,10 @@ public:
     // when anything in it failed.
     void HandleBlock(const char* bytes, std::uint16_t length);
 
-    // The steps for one call with its cleaned number.
-    void HandleCall(const std::string& number);
+    // The steps for one call with its cleaned number. A call from another line
+    // than the modem is rejected through its origin's Reject, never with a
+    // modem command, and its kind and label go on to the publisher.
+    void HandleCall(const std::string& number, const CallOrigin& origin = {});
 
     // Every call, once its line is in the log, goes to the publisher as well
     // (borrowed; nullptr, the default, for none).

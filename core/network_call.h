@@ -23,6 +23,8 @@ struct NetworkCall {
     bool Rejected = false;
     bool Withheld = false;
     std::string Line;  // the 80-column line as it is in the log (empty for a received call)
+    std::string SourceKind = "modem";  // kModemKind, kCallMonitorKind or kSipKind (core/call_origin.h)
+    std::string SourceLabel;          // the line's label, CP1252; empty for the modem
 };
 
 class ICallPublisher {

@@ -212,6 +212,19 @@ void TForm2::ShowReceivedCall(const NetworkCall& call) {
     HandleInTurn([this, call] { ShowNetworkCall(Held().Ring, *this, *announcer_, call); });
 }
 
+void TForm2::TakeLineCall(const std::string& number, const CallOrigin& origin) {
+    HandleInTurn([this, number, origin] {
+        std::exception_ptr error;
+        try {
+            pipeline_->HandleCall(number, origin);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        RefreshViewer();
+        if (error) std::rethrow_exception(error);
+    });
+}
+
 void TForm2::HandleInTurn(std::function<void()> work) {
     waiting_.push_back(std::move(work));
     if (handling_) return;  // done after the one in hand

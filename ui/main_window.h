@@ -27,6 +27,7 @@
 // Lifetime: created first and kept for the whole run. Thread: the user-interface
 // thread only; every handler connected to a control runs inside RunGuarded.
 
+#include "core/call_origin.h"
 #include "core/call_surroundings.h"
 #include "core/clock.h"
 #include "core/init_reply_watch.h"
@@ -109,6 +110,11 @@ public:
     // A call from another computer: its window-side steps, in turn with the
     // received blocks; a failure is reported as a block's is.
     void ShowReceivedCall(const NetworkCall& call);
+    // A call from another line than the modem (lines/), with its cleaned
+    // number: the steps of a modem call from the name base on, in turn with
+    // the received blocks, rejected through its origin; then one refresh of
+    // the log viewer. A failure is reported as a block's is.
+    void TakeLineCall(const std::string& number, const CallOrigin& origin);
 
     // Handlers.
     void StartClick();

@@ -1,0 +1,65 @@
+#pragma once
+// A SIP extension: the program registers at the router or home exchange as
+// an IP phone and is told of every call to it. The SIP stack is libre, whose
+// main loop runs on a thread of its own; the main thread hands work to it
+// only through libre's message queue.
+//
+//  - Registration: over UDP (or TCP), digest authentication with the password
+//    file's password, refreshed by the stack before it expires and, after an
+//    error, tried again with a growing pause.
+//  - An INVITE is answered with 180 Ringing and posted as a call: the caller
+//    from P-Asserted-Identity where there is one, else the user part of the
+//    From URI; "anonymous", a user part that is not a number, or "Privacy: id"
+//    make it a withheld caller. It is never answered while the user may take
+//    it on a phone; a CANCEL gets 200 and 487 from the stack.
+//  - The call's Reject answers it with 200 and an SDP answer (no media), and
+//    hangs up with BYE 2 s later, as the modem's ATA and ATH do.
+//  - Requests of methods we do not take get a line in ringlova-lines.log and
+//    405; the stack's warnings go there too where it hands them on. A
+//    datagram it cannot read (malformed, too large) it drops, saying so on
+//    standard error.
+//
+// Lifetime: the thread runs from Start() to Stop() (or the destructor), which
+// ends calls in hand and waits for the thread. Main thread only.
+
+#include "lines/line_settings.h"
+#include "lines/line_source.h"
+
+#include <memory>
+
+namespace ringlova {
+
+struct SipExtensionOptions {
+    int HangUpAfterMs = 2000;  // from the 200 of a rejected call to its BYE
+    // A test of the settings: one registration, its outcome reported, then the thread ends.
+    bool Probe = false;
+};
+
+class SipExtension final : public ILineSource {
+public:
+    // The password comes from the settings' Password, else from its password
+    // file (read here; raises when it cannot be, or when others may read it).
+    SipExtension(SipSettings settings, CallHandler onCall, StatusHandler onStatus, SipExtensionOptions options = {});
+    ~SipExtension() override;
+    SipExtension(const SipExtension&) = delete;
+    SipExtension& operator=(const SipExtension&) = delete;
+
+    void Start() override;
+    void Stop() override;
+    LineStatus Status() const override { return status_; }
+    std::string Kind() const override;
+    std::string Label() const override { return settings_.Label; }
+
+    struct Shared;
+
+private:
+    SipSettings settings_;
+    std::string password_;
+    CallHandler onCall_;
+    StatusHandler onStatus_;
+    SipExtensionOptions options_;
+    LineStatus status_;
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace ringlova
