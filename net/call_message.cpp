@@ -110,6 +110,8 @@ std::string EncodeCallMessage(const NetworkCall& call, const std::string& source
         .Add("withheld", call.Withheld)
         .Add("line", Cp1252ToUtf8(call.Line))
         .Add("source", source)
+        .Add("source_kind", call.SourceKind)
+        .Add("label", Cp1252ToUtf8(call.SourceLabel))
         .Text();
 }
 

@@ -4,10 +4,13 @@
 #include "core/network_call.h"
 
 #include "core/call_log_file.h"
+#include "core/call_origin.h"
 #include "core/caller_id_scanner.h"
 #include "tests/core/pipeline_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ringlova {
 namespace {
@@ -62,6 +65,29 @@ TEST_F(NetworkCallTest, AFailedAnnouncementStillPublishesTheLoggedCall) {
     EXPECT_EQ(Failures("NMBR = 0812345678\r\n").size(), 1u);
     ASSERT_EQ(publisher.calls.size(), 1u);
     EXPECT_EQ(LoadLogLines().size(), 1u);
+}
+
+TEST_F(NetworkCallTest, ACallFromAnotherLineIsRejectedOnItsLineAndNamesItWhenPublished) {
+    ring.IgnoreProtected = "1";
+    dir.Write(kNameBaseFile, Entry("0812345678", "Nils Nilsson", test::kIgnored));
+    int rejected = 0;
+    const CallOrigin sip{kSipKind, "Hemtelefon", [&] { rejected++; }};
+    pipeline.HandleCall(NumberFromLine("+46812345678"), sip);
+    pipeline.HandleCall(NumberFromLine(""), sip);
+    pipeline.HandleCall(NumberFromLine("031123456"), sip);
+    EXPECT_EQ(rejected, 2);
+    for (const std::string& step : journal) EXPECT_NE(step.rfind("modem", 0), 0u) << step;
+    EXPECT_EQ(LoadLogLines().size(), 3u);
+    ASSERT_EQ(publisher.calls.size(), 3u);
+    EXPECT_EQ(publisher.calls[0].Number, "0812345678");
+    EXPECT_EQ(publisher.calls[0].SourceKind, "sip");
+    EXPECT_EQ(publisher.calls[0].SourceLabel, "Hemtelefon");
+    EXPECT_TRUE(publisher.calls[1].Withheld);
+
+    // The modem's own call still answers with ATA.
+    Block("NMBR = 0812345678\r\n");
+    EXPECT_EQ(publisher.calls.back().SourceKind, "modem");
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "modem ATA"), journal.end());
 }
 
 NetworkCall Received(const std::string& number, const std::string& name) {

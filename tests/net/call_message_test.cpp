@@ -59,6 +59,19 @@ TEST(CallMessageTest, ThePublishedObjectHasEveryFieldInUtf8) {
     EXPECT_FALSE(v->Find("withheld")->boolean);
     EXPECT_EQ(v->Find("source")->text, "ringlova-kontoret");
     EXPECT_EQ(v->Find("line")->text.size(), kLogLineLength + 5);  // Å, Ö and ö take two bytes, € three
+    EXPECT_EQ(v->Find("source_kind")->text, "modem");
+    EXPECT_EQ(v->Find("label")->text, "");
+}
+
+TEST(CallMessageTest, ACallFromAnotherLineNamesItsKindAndLabel) {
+    NetworkCall call = Call();
+    call.SourceKind = "callmonitor";
+    call.SourceLabel = "K\xF6ket";  // Köket
+    std::string error;
+    const auto v = ParseJson(EncodeCallMessage(call, "x"), error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ(v->Find("source_kind")->text, "callmonitor");
+    EXPECT_EQ(v->Find("label")->text, "K\xC3\xB6ket");
 }
 
 TEST(CallMessageTest, TheTimeCarriesTheOffsetOfItsOwnDate) {
