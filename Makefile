@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build demo screenshots bench package clean
+.PHONY: run test deps build demo demo-router screenshots bench package clean
 
 run: build
 	@mkdir -p run
@@ -21,6 +21,10 @@ build: deps
 
 demo: build
 	scripts/demo.sh $(BUILD_DIR)
+
+# The same with no modem: the router simulator's call monitor gives the calls.
+demo-router: build
+	scripts/demo-router.sh $(BUILD_DIR)
 
 screenshots: build
 	scripts/screenshots.sh $(BUILD_DIR)
