@@ -24,12 +24,13 @@ namespace {
 constexpr int kEarlyCallPauseMs = 20;
 }  // namespace
 
-ProgramLines::ProgramLines(TForm2& main)
+ProgramLines::ProgramLines(TForm2& main, QAction* before)
     : main_(main),
       dialog_(std::make_unique<TLinesDialog>()),
       status_(new TLinesStatus(main.centralWidget())),
       notice_(new TNoticeBox(&main)) {
-    Linjer = main.Installningar->addAction(QStringLiteral("&Linjer..."));
+    Linjer = new QAction(QStringLiteral("&Linjer..."), main.Installningar);
+    main.Installningar->insertAction(before, Linjer);
     QObject::connect(Linjer, &QAction::triggered, dialog_.get(), [this] { RunGuarded([this] { dialog_->LinjerClick(); }); });
     dialog_->OnSaved = [this] { Start(); };
 }

@@ -30,7 +30,9 @@ class TNoticeBox;
 
 class ProgramLines {
 public:
-    explicit ProgramLines(TForm2& main);
+    // "Linjer..." goes into the Inställningar menu before `before` (the
+    // network's item), or at its end.
+    ProgramLines(TForm2& main, QAction* before);
     ~ProgramLines();
     ProgramLines(const ProgramLines&) = delete;
     ProgramLines& operator=(const ProgramLines&) = delete;

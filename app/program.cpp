@@ -55,7 +55,7 @@ Program::Program(IClock& clock, IMediaPlayer& player) {
     forms.Form14 = form14_.get();
     network_ = std::make_unique<ProgramNetwork>(main);
     RunGuarded([this] { network_->Start(); });
-    lines_ = std::make_unique<ProgramLines>(main);
+    lines_ = std::make_unique<ProgramLines>(main, network_->Natverk);
     RunGuarded([this] { lines_->Start(); });
     main.Timer1->SetEnabled(true);
 }
