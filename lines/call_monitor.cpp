@@ -18,6 +18,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
@@ -244,6 +245,7 @@ void CallMonitor::Start() {
     };
     shared_ = shared;
     std::thread([shared] {
+        ::pthread_setname_np(::pthread_self(), "ringlova-cmon");
         shared->Run();
         std::lock_guard lock(shared->doneMutex);
         shared->done = true;

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <netdb.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -412,6 +413,7 @@ void SipExtension::Start() {
     };
     shared_ = shared;
     std::thread([shared] {
+        ::pthread_setname_np(::pthread_self(), "ringlova-sip");
         shared->Run();
         std::lock_guard lock(shared->mutex);
         shared->done = true;
