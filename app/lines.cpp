@@ -82,7 +82,8 @@ void ProgramLines::StateChanged(std::size_t index, const LineStatus& status) {
     status_->SetState(index, status);
     main_.TrayIcon1->SetHint(QStringLiteral("Ringlova\n") + status_->Summary());
     if (status.Problem) {
-        notice_->Show(status_->EntryText(index));
+        notice_->Show(QString::fromStdString(sources_.at(index)->Label() + ": " + status.Text) +
+                      QStringLiteral("\n\nRinglova försöker igen av sig själv."));
     } else if (status.State == LineState::Ready && notice_->Showing()) {
         notice_->Close();
     }

@@ -171,8 +171,9 @@ int main(int argc, char** argv) {
     {
         const std::string scenario = std::string(RINGLOVA_SIPP_SCENARIOS) + "/registrar.xml";
         const std::string port = std::to_string(registrarPort);
+        const std::string control = std::to_string(FreeUdpPort()), media = std::to_string(FreeUdpPort());
         const char* args[] = {"sipp", "-sf", scenario.c_str(), "-i", "127.0.0.1", "-p", port.c_str(), "-m", "1",
-                              "-nostdin", "-timeout", "30s", nullptr};
+                              "-nostdin", "-timeout", "30s", "-cp", control.c_str(), "-mp", media.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

@@ -64,8 +64,16 @@ struct CallMonitor::Shared {
 
     std::string Where() const { return settings.Host + ":" + std::to_string(settings.Port); }
 
+    // Thread only: the problem last told, which the attempts after it do not tell again.
+    std::string lastProblem;
+
     void Report(LineState state, std::string text, bool problem) {
-        LinesLog(settings.Label + ": " + text);
+        if (problem && text == lastProblem) {
+            problem = false;  // still shown as the state, not logged or noticed again
+        } else {
+            LinesLog(settings.Label + ": " + text);
+        }
+        lastProblem = problem ? text : state == LineState::Ready ? std::string() : lastProblem;
         post.Post([this, s = LineStatus{state, std::move(text), problem}] { status(s); });
     }
 

@@ -39,10 +39,7 @@ int FreeUdpPort() {
     return ntohs(address.sin_port);
 }
 
-std::string Scenario(const char* name) {
-    const char* dir = std::getenv("RINGLOVA_SIPP_SCENARIOS");
-    return std::string(dir ? dir : ".") + "/" + name;
-}
+std::string Scenario(const char* name) { return std::string(RINGLOVA_SIPP_SCENARIOS) + "/" + name; }
 
 bool HaveSipp() { return std::system("command -v sipp >/dev/null 2>&1") == 0; }
 
@@ -54,6 +51,8 @@ public:
         for (const char* common : {"-i", "127.0.0.1", "-m", "1", "-timeout", "20s", "-timeout_error", "-nostdin"}) {
             args.push_back(common);
         }
+        // Its control and media ports too are free ones, so that SIPp runs beside other SIPps.
+        args.insert(args.end(), {"-cp", std::to_string(FreeUdpPort()), "-mp", std::to_string(FreeUdpPort())});
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -120,7 +119,7 @@ protected:
     int Call(const char* scenario, const std::string& fromUser, const std::string& identity = "X-Identity: none",
              const std::string& privacy = "X-Privacy: none") {
         Sipp caller({"127.0.0.1:" + std::to_string(localPort_), "-sf", Scenario(scenario), "-p",
-                     std::to_string(FreeUdpPort()), "-mp", std::to_string(FreeUdpPort()), "-key", "from_user",
+                     std::to_string(FreeUdpPort()), "-key", "from_user",
                      fromUser, "-key", "identity", identity, "-key", "privacy", privacy});
         return caller.Wait();
     }
