@@ -217,6 +217,8 @@ void TLinesDialog::TestaSipClick() {
         s = FieldSettings();
         if (!s.Sip.Enabled()) throw LineSettingsError("ingen registrar angiven");
         if (s.Sip.User.empty()) throw LineSettingsError("inget anv\xE4ndarnamn angivet");  // användarnamn
+        // A port of its own, so that the test runs beside the extension in use.
+        s.Sip.LocalPort = 0;
         SipExtensionOptions options;
         options.Probe = true;
         TestaSip->setEnabled(false);

@@ -143,6 +143,23 @@ TEST_F(SipExtensionTest, RegistersWithTheDigestAfterA401) {
     EXPECT_EQ(Log().find("hemligt"), std::string::npos);  // never the password
 }
 
+TEST_F(SipExtensionTest, ATestRegistersOnceAndSaysHowItWent) {
+    Sipp registrar({"-sf", Scenario("registrar.xml"), "-p", std::to_string(registrarPort_)});
+    SipSettings settings;
+    settings.Registrar = "127.0.0.1";
+    settings.Port = registrarPort_;
+    settings.User = "620";
+    settings.Password = "hemligt";
+    SipExtensionOptions options;
+    options.Probe = true;
+    SipExtension probe(settings, {}, [this](const LineStatus& status) { states_.push_back(status); }, options);
+    probe.Start();
+    // (The test takes its registration back at once, which this registrar does not wait for.)
+    registrar.Wait();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().State != LineState::Connecting; }));
+    EXPECT_EQ(states_.back().State, LineState::Ready) << states_.back().Text;
+}
+
 TEST_F(SipExtensionTest, AWrongPasswordIsAProblemAndNoSecret) {
     Sipp registrar({"-sf", Scenario("registrar.xml"), "-p", std::to_string(registrarPort_)});
     SipSettings settings;
