@@ -3,6 +3,7 @@
 #include "net/mqtt_network.h"
 #include "ui/parts/dialog_layout.h"
 #include "ui/parts/error_handler.h"
+#include "ui/parts/plain_text.h"
 #include "ui/text.h"
 
 #include <QCheckBox>
@@ -70,7 +71,7 @@ TNetworkDialog::TNetworkDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Klient-id:"), ClientId);
     form->addRow(QString(), HomeAssistant);
 
-    Result = new QLabel(this);
+    Result = PlainLabel(new QLabel(this));  // the broker's and the system's words, never markup
     Result->setWordWrap(true);
     Result->setMinimumHeight(34);
 
