@@ -66,8 +66,9 @@ protected:
         EXPECT_TRUE(test::ShowsPlainly(*label, name));
         for (QWidget* widget : QApplication::allWidgets()) {
             auto* any = qobject_cast<QLabel*>(widget);
-            if (any && any->text().contains(name))
+            if (any && any->text().contains(name)) {
                 EXPECT_EQ(any->textFormat(), Qt::PlainText) << any->objectName().toStdString();
+            }
         }
         EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
     }
