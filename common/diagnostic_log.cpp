@@ -1,5 +1,7 @@
 #include "common/diagnostic_log.h"
 
+#include "common/file_write.h"
+
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -29,8 +31,7 @@ void AppendDiagnosticLine(const char* file, long limit, std::string_view utf8) {
     }
     const int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    const ssize_t written = ::write(fd, line.data(), line.size());
-    (void)written;  // a lost diagnostic line is not worth a failure
+    [[maybe_unused]] const int err = WriteAllBytes(fd, line);  // a lost diagnostic line is not worth a failure
     ::close(fd);
 }
 

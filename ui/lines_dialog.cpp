@@ -2,7 +2,8 @@
 
 #include "lines/call_monitor.h"
 #include "lines/sip_extension.h"
-#include "net/mqtt_settings.h"
+#include "common/cp1252.h"
+#include "common/password_file.h"
 #include "ui/parts/dialog_layout.h"
 #include "ui/parts/error_handler.h"
 #include "ui/text.h"
@@ -253,7 +254,15 @@ void TLinesDialog::SparaClick() {
     }
     if (s.Sip.Password) {
         if (s.Sip.PasswordFile.empty()) s.Sip.PasswordFile = kSipPasswordFile;
-        WritePasswordFile(s.Sip.PasswordFile, *s.Sip.Password);
+        // Someone else's file (or a link) at the name is left as it is: the user chooses another name.
+        const PasswordFileState state = InspectPasswordFile(s.Sip.PasswordFile);
+        if (state.kind == PasswordFileState::Kind::NotOurs) {
+            ShowResult(SipResult, false,
+                       FromCp1252("Inte sparat: " + Utf8ToCp1252(s.Sip.PasswordFile) + " " + state.why +
+                                  "; v\xE4lj en annan l\xF6senordsfil."));  // välj, lösenordsfil
+            return;
+        }
+        WritePasswordFile(s.Sip.PasswordFile, std::string_view(*s.Sip.Password));
         s.Sip.Password.reset();
     }
     WriteLineSettings(s);
