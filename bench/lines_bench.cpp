@@ -12,6 +12,7 @@
 #include "bench/work_files.h"
 #include "core/clock.h"
 #include "tests/support/fake_media_player.h"
+#include "tests/support/free_port.h"
 #include "tests/support/monitor_server.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
@@ -46,6 +47,7 @@ namespace {
 
 using namespace ringlova;
 using Clock = std::chrono::steady_clock;
+using test::FreeUdpPort;
 constexpr int kCalls = 50;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -77,18 +79,6 @@ public:
     }
     Clock::time_point painted{};
 };
-
-int FreeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), length);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 // Context switches of the lines' threads (named "ringlova-cmon" and "ringlova-sip"), or of one of them.
 long LineThreadSwitches(const std::string& only = "") {

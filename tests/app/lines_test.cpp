@@ -124,6 +124,16 @@ TEST_F(LinesProgramTest, ARefusedConnectionIsANoticeThatDoesNotBlock) {
     EXPECT_NE(dir.Read(kLinesLogFile).find("#96*5*"), std::string::npos);
 }
 
+TEST_F(LinesProgramTest, ASettingsFileThatIsRefusedIsToldAtStartAndTheProgramGoesOn) {
+    dir.Write(kLineSettingsFile, "[callmonitor]\nhost = 127.0.0.1\nport = 99999\n");
+    StartProgram();
+    ASSERT_EQ(program->Startup().Texts().size(), 1u);
+    EXPECT_NE(program->Startup().Texts()[0].find("ringlova-lines.ini: [callmonitor] port"), std::string::npos)
+        << program->Startup().Texts()[0];
+    EXPECT_FALSE(program->Lines().StatusView()->isVisibleTo(&Main()));
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
 TEST_F(LinesProgramTest, TheDialogTestsWithoutSavingAndSavesThePasswordApart) {
     StartProgram();
     TLinesDialog& dialog = *program->Lines().Dialog();

@@ -1,5 +1,6 @@
 #include "lines/lines_log.h"
 #include "lines/sip_extension.h"
+#include "tests/support/free_port.h"
 #include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,19 +26,8 @@ extern char** environ;
 namespace ringlova {
 namespace {
 
+using test::FreeUdpPort;
 using test::ProcessEventsUntil;
-
-int FreeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 std::string Scenario(const char* name) { return std::string(RINGLOVA_SIPP_SCENARIOS) + "/" + name; }
 
@@ -94,15 +84,23 @@ protected:
     void SetUp() override {
         if (!HaveSipp()) GTEST_SKIP() << "sipp is not installed";
     }
-    void Open(bool rejectEveryCall = false) {
+    // The extension 620 at SIPp's registrar, with the password typed in.
+    SipSettings Settings(const std::string& password = "hemligt") const {
         SipSettings settings;
         settings.Registrar = "127.0.0.1";
         settings.Port = registrarPort_;
         settings.User = "620";
-        settings.Password = "hemligt";
+        settings.Password = password;
         settings.LocalPort = localPort_;
         settings.Label = "Hemtelefon";
         settings.Expiry = 3600;
+        return settings;
+    }
+    ILineSource::StatusHandler Recorder() {
+        return [this](const LineStatus& status) { states_.push_back(status); };
+    }
+    void Open(bool rejectEveryCall = false) {
+        const SipSettings settings = Settings();
         extension_ = std::make_unique<SipExtension>(
             settings,
             [this, rejectEveryCall](const LineCall& call) {
@@ -112,7 +110,7 @@ protected:
                     call.Reject();
                 }
             },
-            [this](const LineStatus& status) { states_.push_back(status); });
+            Recorder());
         extension_->Start();
     }
     // A call from SIPp to the extension with the scenario and keys.
@@ -145,14 +143,11 @@ TEST_F(SipExtensionTest, RegistersWithTheDigestAfterA401) {
 
 TEST_F(SipExtensionTest, ATestRegistersOnceAndSaysHowItWent) {
     Sipp registrar({"-sf", Scenario("registrar.xml"), "-p", std::to_string(registrarPort_)});
-    SipSettings settings;
-    settings.Registrar = "127.0.0.1";
-    settings.Port = registrarPort_;
-    settings.User = "620";
-    settings.Password = "hemligt";
+    SipSettings settings = Settings();
+    settings.LocalPort = 0;
     SipExtensionOptions options;
     options.Probe = true;
-    SipExtension probe(settings, {}, [this](const LineStatus& status) { states_.push_back(status); }, options);
+    SipExtension probe(settings, {}, Recorder(), options);
     probe.Start();
     // (The test takes its registration back at once, which this registrar does not wait for.)
     registrar.Wait();
@@ -162,13 +157,7 @@ TEST_F(SipExtensionTest, ATestRegistersOnceAndSaysHowItWent) {
 
 TEST_F(SipExtensionTest, AWrongPasswordIsAProblemAndNoSecret) {
     Sipp registrar({"-sf", Scenario("registrar.xml"), "-p", std::to_string(registrarPort_)});
-    SipSettings settings;
-    settings.Registrar = "127.0.0.1";
-    settings.Port = registrarPort_;
-    settings.User = "620";
-    settings.Password = "fel-l\xC3\xB6senord";
-    settings.LocalPort = localPort_;
-    SipExtension extension(settings, {}, [this](const LineStatus& status) { states_.push_back(status); });
+    SipExtension extension(Settings("fel-l\xC3\xB6senord"), {}, Recorder());
     extension.Start();
     registrar.Wait();
     ASSERT_TRUE(ProcessEventsUntil([&] {
