@@ -31,6 +31,18 @@ using test::ProcessEventsUntil;
 
 std::string Scenario(const char* name) { return std::string(RINGLOVA_SIPP_SCENARIOS) + "/" + name; }
 
+// Whether something takes TCP connections on the loopback port (SIPp, once it has started).
+bool Listens(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    ::close(fd);
+    return connected;
+}
+
 bool HaveSipp() { return std::system("command -v sipp >/dev/null 2>&1") == 0; }
 
 // SIPp playing the router, as a child process of the test.
@@ -132,12 +144,24 @@ protected:
     std::chrono::steady_clock::time_point rejectedAt_;
 };
 
-TEST_F(SipExtensionTest, RegistersWithTheDigestAfterA401) {
-    Sipp registrar({"-sf", Scenario("registrar.xml"), "-p", std::to_string(registrarPort_)});
-    Open();
-    EXPECT_EQ(registrar.Wait(), 0) << dir_.Read("sipp.out");
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().State == LineState::Ready; }));
-    EXPECT_NE(states_.back().Text.find("620"), std::string::npos);
+TEST_F(SipExtensionTest, RegistersWithTheDigestAfterA401OverUdpAndTcp) {
+    for (const std::string transport : {"udp", "tcp"}) {
+        SCOPED_TRACE(transport);
+        states_.clear();
+        registrarPort_ = FreeUdpPort();
+        Sipp registrar({"-sf", Scenario("registrar.xml"), "-p", std::to_string(registrarPort_), "-t",
+                        transport == "tcp" ? "t1" : "u1"});
+        if (transport == "tcp") {
+            ASSERT_TRUE(ProcessEventsUntil([&] { return Listens(registrarPort_); }));
+        }
+        SipSettings settings = Settings();
+        settings.Transport = transport;
+        SipExtension extension(settings, {}, Recorder());
+        extension.Start();
+        EXPECT_EQ(registrar.Wait(), 0) << dir_.Read("sipp.out");
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().State == LineState::Ready; }));
+        EXPECT_NE(states_.back().Text.find("620"), std::string::npos);
+    }
     EXPECT_EQ(Log().find("hemligt"), std::string::npos);  // never the password
 }
 
