@@ -11,17 +11,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -56,9 +53,6 @@ struct CallMonitor::Shared {
     MainThreadPost post;
     Fd wake{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
     std::atomic<bool> stop{false};
-    std::mutex doneMutex;
-    std::condition_variable doneCv;
-    bool done = false;  // guarded by doneMutex
     std::function<void(const LineStatus&)> status;  // main thread
     std::function<void(const std::string& number)> call;  // main thread
 
@@ -252,13 +246,7 @@ void CallMonitor::Start() {
                  }});
     };
     shared_ = shared;
-    std::thread([shared] {
-        ::pthread_setname_np(::pthread_self(), "ringlova-cmon");
-        shared->Run();
-        std::lock_guard lock(shared->doneMutex);
-        shared->done = true;
-        shared->doneCv.notify_all();
-    }).detach();
+    thread_.Start("ringlova-cmon", [shared] { shared->Run(); });
 }
 
 void CallMonitor::Stop() {
@@ -270,9 +258,7 @@ void CallMonitor::Stop() {
     shared_->post.Close();
     // A thread stuck in a name look-up is left to end by itself: it touches
     // nothing but what it shares, and posts nothing any more.
-    std::unique_lock lock(shared_->doneMutex);
-    shared_->doneCv.wait_for(lock, std::chrono::milliseconds(1500), [this] { return shared_->done; });
-    lock.unlock();
+    thread_.WaitForEnd(std::chrono::milliseconds(1500));
     shared_.reset();
     status_ = {LineState::Stopped, "stoppad", false};
 }

@@ -18,6 +18,7 @@
 
 #include "lines/line_settings.h"
 #include "lines/line_source.h"
+#include "lines/line_thread.h"
 
 #include <memory>
 
@@ -55,6 +56,7 @@ private:
     CallMonitorOptions options_;
     LineStatus status_;
     std::shared_ptr<Shared> shared_;
+    LineThread thread_;
 };
 
 }  // namespace ringlova

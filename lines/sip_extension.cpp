@@ -14,9 +14,7 @@
 #include <map>
 #include <mutex>
 #include <netdb.h>
-#include <pthread.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace ringlova {
@@ -69,7 +67,6 @@ struct SipExtension::Shared {
     std::condition_variable cv;
     mqueue* queue = nullptr;  // guarded by mutex once set
     bool started = false;     // guarded by mutex
-    bool done = false;        // guarded by mutex
 
     // The SIP thread's own.
     ::sip* stack = nullptr;
@@ -412,13 +409,7 @@ void SipExtension::Start() {
                  }});
     };
     shared_ = shared;
-    std::thread([shared] {
-        ::pthread_setname_np(::pthread_self(), "ringlova-sip");
-        shared->Run();
-        std::lock_guard lock(shared->mutex);
-        shared->done = true;
-        shared->cv.notify_all();
-    }).detach();
+    thread_.Start("ringlova-sip", [shared] { shared->Run(); });
     std::unique_lock lock(shared->mutex);
     shared->cv.wait(lock, [&] { return shared->started; });
 }
@@ -426,11 +417,12 @@ void SipExtension::Start() {
 void SipExtension::Stop() {
     if (!shared_) return;
     shared_->post.Close();
-    std::unique_lock lock(shared_->mutex);
-    if (shared_->queue) mqueue_push(shared_->queue, kStop, nullptr);
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->queue) mqueue_push(shared_->queue, kStop, nullptr);
+    }
     // A thread stuck in a name look-up is left to end by itself.
-    shared_->cv.wait_for(lock, std::chrono::milliseconds(3000), [this] { return shared_->done; });
-    lock.unlock();
+    thread_.WaitForEnd(std::chrono::milliseconds(3000));
     shared_.reset();
     status_ = {LineState::Stopped, "stoppad", false};
 }

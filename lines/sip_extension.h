@@ -24,6 +24,7 @@
 
 #include "lines/line_settings.h"
 #include "lines/line_source.h"
+#include "lines/line_thread.h"
 
 #include <memory>
 
@@ -60,6 +61,7 @@ private:
     SipExtensionOptions options_;
     LineStatus status_;
     std::shared_ptr<Shared> shared_;
+    LineThread thread_;
 };
 
 }  // namespace ringlova
