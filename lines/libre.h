@@ -10,6 +10,3 @@
 #define HAVE_INET6 1
 #endif
 #include <re.h>
-#define DEBUG_MODULE "ringlova"
-#define DEBUG_LEVEL 0
-#include <re_dbg.h>

@@ -28,12 +28,6 @@ constexpr std::uint32_t kMaxRetryS = 300;
 
 std::string Text(const pl& p) { return p.p ? std::string(p.p, p.l) : std::string(); }
 
-void OnStackWarning(int, const char* text, std::size_t length, void*) {
-    std::string_view line(text, length);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    LinesLog("SIP stack: " + LogExcerpt(line, 200));
-}
-
 std::string ErrorText(int err) {
     char buffer[128];
     return std::string(::strerror_r(err, buffer, sizeof buffer));
@@ -73,6 +67,7 @@ struct SipExtension::Shared {
     sipsess_sock* sock = nullptr;
     sip_lsnr* listener = nullptr;
     sipreg* reg = nullptr;
+    udp_helper* watch = nullptr;  // sees every datagram before the stack does
     tmr retry{};
     std::uint32_t retryS = kFirstRetryS;
     sa local{};
@@ -94,12 +89,15 @@ struct SipExtension::Shared {
     }
 
     void Run();
+    void Watch(const sip_msg* msg);
     bool Setup();
     void Register();
     void Teardown();
     void Reject(int id);
 
     static void OnQueue(int id, void* data, void* arg);
+    static bool OnDatagram(sa* src, mbuf* mb, void* arg);
+    static bool OnSend(int* err, sa* dst, mbuf* mb, void* arg);
     static void OnRetry(void* arg);
     static int OnAuth(char** user, char** password, const char* realm, void* arg);
     static void OnRegistered(int err, const sip_msg* msg, void* arg);
@@ -116,6 +114,37 @@ void SipExtension::Shared::OnQueue(int id, void* data, void* arg) {
     auto* self = static_cast<Shared*>(arg);
     if (id == kReject) self->Reject(static_cast<int>(reinterpret_cast<std::intptr_t>(data)));
     if (id == kStop) re_cancel();
+}
+
+// The stack drops a datagram it cannot read without a word: the first
+// message that comes on the UDP socket gives it, and from then on every
+// datagram is looked at here first.
+void SipExtension::Shared::Watch(const sip_msg* msg) {
+    if (watch || !msg || msg->tp != SIP_TRANSP_UDP || !msg->sock) return;
+    udp_register_helper(&watch, static_cast<udp_sock*>(msg->sock), 0, &OnSend, &OnDatagram, this);
+}
+
+bool SipExtension::Shared::OnSend(int*, sa*, mbuf*, void*) { return false; }
+
+bool SipExtension::Shared::OnDatagram(sa* src, mbuf* mb, void* arg) {
+    auto* self = static_cast<Shared*>(arg);
+    const std::string_view bytes(reinterpret_cast<const char*>(mbuf_buf(mb)), mbuf_get_left(mb));
+    if (bytes.find_first_not_of("\r\n") == std::string_view::npos) return false;  // a keepalive
+    mbuf* copy = mbuf_alloc(bytes.size());
+    if (!copy) return false;
+    mbuf_write_mem(copy, mbuf_buf(mb), bytes.size());
+    mbuf_set_pos(copy, 0);
+    sip_msg* msg = nullptr;
+    const int err = sip_msg_decode(&msg, copy);
+    mem_deref(msg);
+    mem_deref(copy);
+    if (err) {
+        char from[64];
+        re_snprintf(from, sizeof from, "%J", src);
+        LinesLog(self->settings.Label + ": " + std::to_string(bytes.size()) + " bytes from " + from +
+                 " thrown away, not a SIP message (" + ErrorText(err) + "): " + LogExcerpt(bytes, 40));
+    }
+    return false;  // the stack has its turn, and drops it
 }
 
 bool SipExtension::Shared::Setup() {
@@ -194,6 +223,7 @@ int SipExtension::Shared::OnAuth(char** user, char** password, const char*, void
 
 void SipExtension::Shared::OnRegistered(int err, const sip_msg* msg, void* arg) {
     auto* self = static_cast<Shared*>(arg);
+    if (!err) self->Watch(msg);
     // The stack refreshes a registration before it expires and, after a
     // failure, tries again with a pause that grows with each failure.
     if (err) {
@@ -215,6 +245,7 @@ void SipExtension::Shared::OnRegistered(int err, const sip_msg* msg, void* arg) 
 
 void SipExtension::Shared::OnInvite(const sip_msg* msg, void* arg) {
     auto* self = static_cast<Shared*>(arg);
+    self->Watch(msg);
     SipCallerParts parts;
     std::string assertedUser, privacy;
     if (const sip_hdr* pai = sip_msg_hdr(msg, SIP_HDR_P_ASSERTED_IDENTITY)) {
@@ -259,6 +290,7 @@ void SipExtension::Shared::OnInvite(const sip_msg* msg, void* arg) {
 
 bool SipExtension::Shared::OnRequest(const sip_msg* msg, void* arg) {
     auto* self = static_cast<Shared*>(arg);
+    self->Watch(msg);
     if (pl_strcmp(&msg->met, "OPTIONS") == 0) {
         sip_reply(self->stack, msg, 200, "OK");
         return true;
@@ -334,6 +366,7 @@ void SipExtension::Shared::Teardown() {
     tmr_cancel(&retry);
     calls.clear();
     reg = static_cast<sipreg*>(mem_deref(reg));
+    watch = static_cast<udp_helper*>(mem_deref(watch));
     listener = static_cast<sip_lsnr*>(mem_deref(listener));
     sock = static_cast<sipsess_sock*>(mem_deref(sock));
     if (stack) sip_close(stack, true);
@@ -342,14 +375,7 @@ void SipExtension::Shared::Teardown() {
 
 void SipExtension::Shared::Run() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        libre_init();
-        // What the stack warns of goes to the lines' log as well (where its
-        // warnings reach a handler at all: a datagram it cannot read is said
-        // on standard error only).
-        dbg_init(DBG_WARNING, DBG_NONE);
-        dbg_handler_set(&OnStackWarning, nullptr);
-    });
+    std::call_once(once, [] { libre_init(); });
     re_thread_init();
     mqueue* q = nullptr;
     const int err = mqueue_alloc(&q, &OnQueue, this);

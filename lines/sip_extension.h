@@ -14,10 +14,11 @@
 //    it on a phone; a CANCEL gets 200 and 487 from the stack.
 //  - The call's Reject answers it with 200 and an SDP answer (no media), and
 //    hangs up with BYE 2 s later, as the modem's ATA and ATH do.
-//  - Requests of methods we do not take get a line in ringlova-lines.log and
-//    405; the stack's warnings go there too where it hands them on. A
-//    datagram it cannot read (malformed, too large) it drops, saying so on
-//    standard error.
+//  - A datagram that is no SIP message (malformed, cut short, too large for
+//    the stack's buffer) gets a line in ringlova-lines.log and is dropped;
+//    so is a request of a method we do not take, which gets 405. (The UDP
+//    socket is watched from the first message that comes on it: the answer
+//    to the first REGISTER, or the first request.)
 //
 // Lifetime: the thread runs from Start() to Stop() (or the destructor), which
 // ends calls in hand and waits for the thread. Main thread only.

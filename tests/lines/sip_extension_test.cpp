@@ -224,7 +224,7 @@ TEST_F(SipExtensionTest, ACallToRejectIsAnsweredAndHungUpTwoSecondsLater) {
     EXPECT_NE(Log().find("hung up"), std::string::npos);
 }
 
-TEST_F(SipExtensionTest, RubbishMakesNoCallAndTheExtensionGoesOn) {
+TEST_F(SipExtensionTest, RubbishGetsALogLineAndNoCallAndTheExtensionGoesOn) {
     Open();
     ProcessEventsUntil([&] { return !states_.empty(); });
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -236,7 +236,11 @@ TEST_F(SipExtensionTest, RubbishMakesNoCallAndTheExtensionGoesOn) {
         "FOO sip:620@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:9;branch=z9hG4bKfoo\r\n"
         "From: <sip:a@router.test>;tag=1\r\nTo: <sip:620@router.test>\r\nCall-ID: foo1\r\nCSeq: 1 FOO\r\n"
         "Max-Forwards: 70\r\nContent-Length: 0\r\n\r\n";
-    for (const std::string& datagram : {std::string("\x01\x02 not SIP at all\r\n\r\n"), std::string(65000, 'A'),
+    const std::string options =
+        "OPTIONS sip:620@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:9;branch=z9hG4bKopt\r\n"
+        "From: <sip:a@router.test>;tag=1\r\nTo: <sip:620@router.test>\r\nCall-ID: opt1\r\nCSeq: 1 OPTIONS\r\n"
+        "Max-Forwards: 70\r\nContent-Length: 0\r\n\r\n";
+    for (const std::string& datagram : {options, std::string("\x01\x02 not SIP at all\r\n\r\n"), std::string(65000, 'A'),
                                         std::string("INVITE sip:620@127.0.0.1 SIP/2.0\r\nVia: "), unknownMethod}) {
         ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     }
@@ -244,6 +248,10 @@ TEST_F(SipExtensionTest, RubbishMakesNoCallAndTheExtensionGoesOn) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return Log().find("request FOO thrown away") != std::string::npos; }));
     EXPECT_EQ(Call("cancelled_invite.xml", "0812345678"), 0) << dir_.Read("sipp.out");
     ASSERT_EQ(calls_.size(), 1u);  // no call from the rubbish
+    const std::string log = Log();
+    EXPECT_NE(log.find("bytes from 127.0.0.1"), std::string::npos) << log;
+    EXPECT_NE(log.find("not a SIP message"), std::string::npos) << log;
+    EXPECT_LT(log.size(), 4096u);
 
 }
 
