@@ -14,6 +14,7 @@
 #include "tests/support/fixed_clock.h"
 #include "tests/support/monitor_server.h"
 #include "tests/support/name_base_entry.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
 #include "ui/forms.h"
@@ -112,6 +113,30 @@ TEST_F(LinesProgramTest, RouterCallsWithNoModemTakeEveryStepOfAModemCall) {
     EXPECT_TRUE(Forms().Form8->isVisible());
     EXPECT_NE(dir.Read(kLinesLogFile).find("cannot answer"), std::string::npos);
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(LinesProgramTest, BesideAListeningModemTheRouterCallsNeverTouchTheModem) {
+    dir.Write(kNameBaseFile, test::Entry("0701234567", "S\xE4ljare", test::kIgnored));
+    dir.Write("ringlova.ini",
+              "[OPTION]\r\nPort=\r\n2\r\nInit=\r\nAT#CID=4\r\nHandle =\r\nNMBR =\r\nAktivera=\r\n1\r\n"
+              "Minimera=\r\n0\r\nBakgrundsf\xE4rg=\r\nb2\r\nTextrutef\xE4rg=\r\nt1\r\n");
+    test::PtyPair modem("COM2", test::RunEvents);
+    MonitorServer router;
+    WriteMonitor(router.Port());
+    StartProgram();
+    ASSERT_TRUE(Main().Listening());
+    EXPECT_EQ(modem.ReceiveUntil("AT#CID=4\r"), "AT#CID=4\r");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return router.Clients() == 1; }));
+
+    // A blocked caller on the router: shown and logged, and not a byte to the modem.
+    router.Send(MonitorServer::Line("RING;0;0701234567;620;SIP0;"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return LoadLogLines().size() == 1; }));
+    EXPECT_EQ(modem.ReceiveUntilQuiet(std::chrono::milliseconds(300)), "");  // ATA would come before the log line
+    // The modem's own calls go on as ever: the same caller on it is answered.
+    modem.Send("\r\nNMBR = 0701234567\r\n");
+    EXPECT_EQ(modem.ReceiveUntil("ATA\r"), "ATA\r");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return LoadLogLines().size() == 2; }));
+    Main().Modem->StopComm();
 }
 
 TEST_F(LinesProgramTest, ARefusedConnectionIsANoticeThatDoesNotBlock) {
