@@ -48,6 +48,7 @@ void ProgramLines::Start() {
     LineSettings settings;
     try {
         settings = ReadLineSettings();
+        if (settings.Sip.Enabled()) LoadSipPassword(settings.Sip);
     } catch (const std::exception& error) {
         LinesLog(std::string("lines not started: ") + Cp1252ToUtf8(error.what()));
         throw;

@@ -5,7 +5,6 @@
 #include "lines/lines_log.h"
 #include "lines/main_thread_post.h"
 #include "lines/sip_caller.h"
-#include "net/mqtt_settings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -401,13 +400,11 @@ void SipExtension::Shared::Run() {
 
 SipExtension::SipExtension(SipSettings settings, CallHandler onCall, StatusHandler onStatus,
                            SipExtensionOptions options)
-    : settings_(std::move(settings)), onCall_(std::move(onCall)), onStatus_(std::move(onStatus)), options_(options) {
-    if (settings_.Password) {
-        password_ = *settings_.Password;
-    } else if (!settings_.PasswordFile.empty()) {
-        password_ = ReadPasswordFile(settings_.PasswordFile);
-    }
-}
+    : settings_(std::move(settings)),
+      password_(settings_.Password.value_or("")),
+      onCall_(std::move(onCall)),
+      onStatus_(std::move(onStatus)),
+      options_(options) {}
 
 SipExtension::~SipExtension() { Stop(); }
 

@@ -39,8 +39,8 @@ struct SipExtensionOptions {
 
 class SipExtension final : public ILineSource {
 public:
-    // The password comes from the settings' Password, else from its password
-    // file (read here; raises when it cannot be, or when others may read it).
+    // The password is the settings' Password (read from the password file by
+    // the caller); none when it is not set.
     SipExtension(SipSettings settings, CallHandler onCall, StatusHandler onStatus, SipExtensionOptions options = {});
     ~SipExtension() override;
     SipExtension(const SipExtension&) = delete;
@@ -56,7 +56,7 @@ public:
 
 private:
     SipSettings settings_;
-    std::string password_;
+    std::string password_;  // initialised after settings_
     CallHandler onCall_;
     StatusHandler onStatus_;
     SipExtensionOptions options_;

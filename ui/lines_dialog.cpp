@@ -4,6 +4,7 @@
 #include "lines/sip_extension.h"
 #include "common/cp1252.h"
 #include "common/password_file.h"
+#include "net/mqtt_settings.h"
 #include "ui/parts/dialog_layout.h"
 #include "ui/parts/error_handler.h"
 #include "ui/text.h"
@@ -55,6 +56,10 @@ void ShowResult(QLabel* label, bool good, const QString& text) {
 }
 
 }  // namespace
+
+void LoadSipPassword(SipSettings& settings) {
+    if (!settings.Password && !settings.PasswordFile.empty()) settings.Password = ReadPasswordFile(settings.PasswordFile);
+}
 
 TLinesDialog::TLinesDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Linjer"));
@@ -220,6 +225,7 @@ void TLinesDialog::TestaSipClick() {
         if (s.Sip.User.empty()) throw LineSettingsError("inget anv\xE4ndarnamn angivet");  // användarnamn
         // A port of its own, so that the test runs beside the extension in use.
         s.Sip.LocalPort = 0;
+        LoadSipPassword(s.Sip);
         SipExtensionOptions options;
         options.Probe = true;
         TestaSip->setEnabled(false);

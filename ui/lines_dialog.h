@@ -25,6 +25,11 @@ class QPushButton;
 
 namespace ringlova {
 
+// The SIP password where the settings name a password file and carry none
+// typed in: the file's first line. Raises (naming the file) when it cannot be
+// read or when others may read it.
+void LoadSipPassword(SipSettings& settings);
+
 class TLinesDialog : public QDialog {
     Q_OBJECT
 public:

@@ -159,6 +159,17 @@ TEST_F(LinesProgramTest, ASettingsFileThatIsRefusedIsToldAtStartAndTheProgramGoe
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
+TEST_F(LinesProgramTest, ASipPasswordFileOthersMayReadIsRefusedAndNothingStarts) {
+    dir.Write("sip.pwd", "hemligt\n");
+    ASSERT_EQ(::chmod("sip.pwd", 0644), 0);
+    dir.Write(kLineSettingsFile, "[sip]\nregistrar = 127.0.0.1\nuser = 620\npassword_file = sip.pwd\n");
+    StartProgram();
+    ASSERT_EQ(program->Startup().Texts().size(), 1u);
+    EXPECT_NE(program->Startup().Texts()[0].find("sip.pwd"), std::string::npos) << program->Startup().Texts()[0];
+    EXPECT_FALSE(program->Lines().StatusView()->isVisibleTo(&Main()));
+    EXPECT_EQ(dir.Read(kLinesLogFile).find("hemligt"), std::string::npos);
+}
+
 TEST_F(LinesProgramTest, TheDialogTestsWithoutSavingAndSavesThePasswordApart) {
     StartProgram();
     TLinesDialog& dialog = *program->Lines().Dialog();
