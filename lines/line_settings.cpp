@@ -84,7 +84,14 @@ LineSettings ParseLineSettings(std::string_view text) {
         if (section == Section::CallMonitor) Take(s.CallMonitor, key, value);
         if (section == Section::Sip) Take(s.Sip, key, value);
     }
+    CheckLineSettings(s);
     return s;
+}
+
+void CheckLineSettings(const LineSettings& s) {
+    if (s.Sip.Enabled() && s.Sip.User.empty()) {
+        throw LineSettingsError(std::string(kLineSettingsFile) + ": [sip] user saknas: anknytningens anv\xE4ndarnamn");
+    }
 }
 
 LineSettings ReadLineSettings() {

@@ -67,7 +67,10 @@ struct LineSettings {
     SipSettings Sip;
 };
 
+// The settings of the text; raises LineSettingsError for a value that is not
+// allowed, and (CheckLineSettings) for a SIP extension without a user.
 LineSettings ParseLineSettings(std::string_view text);
+void CheckLineSettings(const LineSettings& settings);
 // The file's settings; all off when there is no file.
 LineSettings ReadLineSettings();
 std::string ComposeLineSettings(const LineSettings& settings);

@@ -254,6 +254,7 @@ void TLinesDialog::SparaClick() {
     LineSettings s;
     try {
         s = FieldSettings();
+        CheckLineSettings(s);
     } catch (const std::exception& error) {
         ShowResult(SipResult, false, FromCp1252(error.what()));
         return;

@@ -30,7 +30,8 @@ TEST(LineSettingsTest, ReadsTheKeysAndKeepsDefaults) {
 
 TEST(LineSettingsTest, RefusesBadValuesNamingTheKey) {
     for (const char* text : {"[callmonitor]\nport = 0\n", "[sip]\nport = 70000\n", "[sip]\nlocal_port = x\n",
-                             "[sip]\ntransport = sctp\n", "[sip]\nexpiry = 5\n", "[sip]\nuser = \xFF\n"}) {
+                             "[sip]\ntransport = sctp\n", "[sip]\nexpiry = 5\n", "[sip]\nuser = \xFF\n",
+                             "[sip]\nregistrar = 192.168.178.1\n"}) {
         try {
             ParseLineSettings(text);
             ADD_FAILURE() << text;
