@@ -47,8 +47,12 @@ void TLinesStatus::SetLines(const std::vector<std::string>& labels) {
         e.Dot->setText(QStringLiteral("\u25CF"));
         e.Name->setTextFormat(Qt::PlainText);
         e.Name->setText(e.Label);
+        e.Dot->setAccessibleName(e.Label);
         layout_->addWidget(e.Dot);
         layout_->addWidget(e.Name);
+        // The status bar has room for one name beside its text; with more
+        // lines, each is its dot, named in its tooltip.
+        e.Name->setVisible(labels.size() == 1);
         entries_.push_back(e);
         SetState(entries_.size() - 1, {});
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The lines' states in the main window: one small entry per line besides the
-// modem (a coloured dot and the line's label) at the right end of the status
-// bar, its tooltip saying what the line last did. Green: calls can come;
+// modem at the right end of the status bar, a coloured dot (and the line's
+// label when there is only one line), its tooltip saying what the line last did. Green: calls can come;
 // yellow: connecting or registering; red: failed, trying again; grey: stopped.
 // Hidden while there is no such line.
 //

@@ -27,7 +27,8 @@ TEST(LinesStatusTest, EachLineShowsItsStateAndItsTextsAsPlainText) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
         EXPECT_FALSE(label->toolTip().contains(QStringLiteral("<i>"))) << label->toolTip().toStdString();
     }
-    // Within the window, at the right end of its last row.
+    // Within the window, at the right end of its last row; with two lines, their dots alone.
+    EXPECT_LT(status.width(), 60);
     EXPECT_LE(status.geometry().right(), window.width());
     EXPECT_GE(status.geometry().top(), window.height() - 21);
 
