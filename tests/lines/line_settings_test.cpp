@@ -11,12 +11,12 @@ namespace {
 
 TEST(LineSettingsTest, ReadsTheKeysAndKeepsDefaults) {
     const LineSettings s = ParseLineSettings(
-        "# router\n[callmonitor]\nhost = 192.168.178.1\nlabel = K\xC3\xB6ket\r\n\n[sip]\nregistrar = fritz\n"
+        "# router\n[callmonitor]\nhost = 192.168.178.1\nlabel = K\xC3\xB6ket\r\n\n[sip]\nregistrar = router.home\n"
         "user = 620\npassword_file = ringlova-sip.pwd\nexpiry = 120\nunknown = 1\n[other]\nhost = x\n");
     EXPECT_EQ(s.CallMonitor.Host, "192.168.178.1");
     EXPECT_EQ(s.CallMonitor.Port, 1012);
     EXPECT_EQ(s.CallMonitor.Label, "K\xC3\xB6ket");
-    EXPECT_EQ(s.Sip.Registrar, "fritz");
+    EXPECT_EQ(s.Sip.Registrar, "router.home");
     EXPECT_EQ(s.Sip.Port, 5060);
     EXPECT_EQ(s.Sip.User, "620");
     EXPECT_EQ(s.Sip.PasswordFile, "ringlova-sip.pwd");
