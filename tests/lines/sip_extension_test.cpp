@@ -199,6 +199,8 @@ TEST_F(SipExtensionTest, RingsAndTakesTheCallerFromTheRightHeader) {
         {"From", "0812345678", "X-Identity: none", "X-Privacy: none", "0812345678"},
         {"P-Asserted-Identity", "620", "P-Asserted-Identity: <sip:+46701234567@router.test>", "X-Privacy: none",
          "+46701234567"},
+        {"P-Asserted-Identity as a tel URI", "620", "P-Asserted-Identity: \"Nils\" <tel:+46812345678>",
+         "X-Privacy: none", "+46812345678"},
         {"anonymous with Privacy: id", "anonymous", "X-Identity: none", "Privacy: id", ""},
         {"Privacy: id hides the asserted one", "0812345678", "P-Asserted-Identity: <sip:0812345678@router.test>",
          "Privacy: id", ""},
