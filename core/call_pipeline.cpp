@@ -74,7 +74,7 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     scanner.BeginBlock(main_.SearchString);
     std::vector<std::size_t> matches;
     for (std::size_t k = 1; k <= length; ++k) {
-        if (scanner.Advance(bytes[k - 1])) matches.push_back(k);
+        if (scanner.Advance(bytes[k - 1])) matches.push_back(scanner.NumberAfter(k));
     }
     dialledNumbers_.BeginBlock(main_.SearchString, bytes, length, matches);
     // A failed call must not cost the calls after it: each is handled, and
