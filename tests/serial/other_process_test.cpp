@@ -3,6 +3,7 @@
 #include "tests/serial/comm32_fixture.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -38,6 +39,7 @@ public:
     ~Holder() { Exit(); }
 
     const std::string& Said() const { return said_; }
+    pid_t Pid() const { return pid_; }
     int Exit() {
         if (input_ >= 0) ::close(input_);
         input_ = -1;
@@ -60,11 +62,30 @@ TEST_F(Comm32Test, APortHeldByAnotherProcessCannotBeOpened) {
         modem.StartComm();
         FAIL() << "no error";
     } catch (const ECommsError& e) {
-        EXPECT_STREQ(e.what(), "Error opening com port");
+        EXPECT_EQ(e.Message(), "Error opening com port");
+        // The holder is named by its command name, cut by the kernel to 15 characters.
+        EXPECT_EQ(e.Reason(), "Kan inte \xF6ppna COM2 (l\xE4nk till " + pty.SlavePath() +
+                                  "): porten anv\xE4nds av ett annat program: serial_port_hol (pid " +
+                                  std::to_string(holder.Pid()) + ").");
     }
     EXPECT_FALSE(modem.IsOpen());
     holder.Exit();
     EXPECT_TRUE(modem.StartComm());
+}
+
+TEST_F(Comm32Test, APortNobodyMayOpenSaysWhichGroupToJoin) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root opens every device; run as another user";
+    ASSERT_EQ(::chmod(pty.SlavePath().c_str(), 0), 0);
+    try {
+        modem.StartComm();
+        FAIL() << "no error";
+    } catch (const ECommsError& e) {
+        EXPECT_EQ(e.Message(), "Error opening com port");
+        EXPECT_NE(e.Reason().find("du f\xE5r inte anv\xE4nda porten. L\xE4gg till dig i gruppen "), std::string::npos)
+            << e.Reason();
+        EXPECT_NE(e.Reason().find("och logga sedan in igen."), std::string::npos) << e.Reason();
+    }
+    EXPECT_FALSE(modem.IsOpen());
 }
 
 TEST_F(Comm32Test, AProcessEndingWithThePortOpenRestoresItsSettings) {

@@ -22,6 +22,7 @@
 #include "ui/parts/lamp.h"
 #include "ui/parts/message_box.h"
 #include "ui/parts/ttimer.h"
+#include "ui/text.h"
 
 #include <QAction>
 #include <QMenu>
@@ -201,17 +202,19 @@ TEST_F(MainWindowTest, AFailedStartIsShownAndLeavesTheWindowNotListening) {
         const char* error;
     };
     const Case cases[] = {
+        // The design's text, and beside it the device tried and the reason.
         {"an ordinary file", [](const test::TempWorkDir& d) { d.Write("COM2", "not a device"); },
-         "File handle is not a comm handle. "},
+         "File handle is not a comm handle. \nKan inte \xF6ppna COM2: det \xE4r ingen serieport utan en vanlig fil."},
         {"a link to nothing", [](const test::TempWorkDir&) { std::filesystem::create_symlink("/nonexistent/tty", "COM2"); },
-         "Error opening com port"},
+         "Error opening com port\nKan inte \xF6ppna COM2 (l\xE4nk till /nonexistent/tty): enheten som l\xE4nken pekar "
+         "p\xE5 finns inte (\xE4r modemet urkopplat?)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove("COM2");
         c.prepare(dir);
         form->Start->trigger();
-        EXPECT_EQ(MessageBoxSeam::TakeErrors(), QStringList{QString::fromLatin1(c.error)});
+        EXPECT_EQ(MessageBoxSeam::TakeErrors(), QStringList{FromCp1252(c.error)});
         EXPECT_EQ(State(), kNotListening);
         EXPECT_FALSE(form->Modem->IsOpen());
     }
