@@ -94,13 +94,14 @@ std::string UserName() {
     return "$USER";
 }
 
-// The group that may use the device (dialout on Debian).
-std::string DeviceGroup(const std::string& path) {
+// The group of the device, when it is not the serial ports' group: a
+// pseudo-terminal's is tty, which is no group for a user to join.
+std::string OtherDeviceGroup(const std::string& path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && st.st_gid != 0) {
-        if (const group* gr = ::getgrgid(st.st_gid)) return gr->gr_name;
-    }
-    return "dialout";
+    if (::stat(path.c_str(), &st) != 0) return {};
+    const group* gr = ::getgrgid(st.st_gid);
+    if (!gr || std::string(gr->gr_name) == "dialout") return {};
+    return gr->gr_name;
 }
 
 std::string LinkTarget(const std::string& path) {
@@ -167,11 +168,14 @@ TPortDiagnosis DiagnoseOpenFailure(const std::string& commPort, TPortOpenResult 
             }
             break;
         case EACCES:
-        case EPERM:
+        case EPERM: {
+            const std::string group = OtherDeviceGroup(path);
             say(TPortProblem::kNotAllowed,
-                "du f\xE5r inte anv\xE4nda porten. L\xE4gg till dig i gruppen " + DeviceGroup(path) + " (sudo adduser " +
-                    UserName() + " " + DeviceGroup(path) + ") och logga sedan in igen.");
+                "du f\xE5r inte anv\xE4nda porten. Serieportar \xE4r till f\xF6r gruppen dialout: sudo adduser " +
+                    UserName() + " dialout, och logga sedan in igen" +
+                    (group.empty() ? "." : " (den h\xE4r enheten tillh\xF6r gruppen " + group + ")."));
             break;
+        }
         case EBUSY:
         case EWOULDBLOCK: {
             d.holder = FindPortHolder(path);

@@ -81,9 +81,11 @@ TEST_F(Comm32Test, APortNobodyMayOpenSaysWhichGroupToJoin) {
         FAIL() << "no error";
     } catch (const ECommsError& e) {
         EXPECT_EQ(e.Message(), "Error opening com port");
-        EXPECT_NE(e.Reason().find("du f\xE5r inte anv\xE4nda porten. L\xE4gg till dig i gruppen "), std::string::npos)
+        EXPECT_NE(e.Reason().find("du f\xE5r inte anv\xE4nda porten. Serieportar \xE4r till f\xF6r gruppen dialout: "
+                                  "sudo adduser "),
+                  std::string::npos)
             << e.Reason();
-        EXPECT_NE(e.Reason().find("och logga sedan in igen."), std::string::npos) << e.Reason();
+        EXPECT_NE(e.Reason().find(" dialout, och logga sedan in igen"), std::string::npos) << e.Reason();
     }
     EXPECT_FALSE(modem.IsOpen());
 }
