@@ -8,6 +8,7 @@
 #include "ui/colour_schemes.h"
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
+#include "ui/modem_advice.h"
 #include "ui/namebase_window.h"
 #include "ui/on_ring_dialog.h"
 #include "ui/parts/application.h"
@@ -63,6 +64,7 @@ TForm2::TForm2(IClock& clock, IMediaPlayer& player)
     ReconnectTimer->SetInterval(kReconnectIntervalMs);
     ReconnectTimer->OnTimer = [this] { ReconnectTimerTimer(); };
     ModemNotice = new TNoticeBox(this);
+    Advice = new TModemAdvice(*this, initReply_);
 
     // Active is stored before SeparateIcon: the icon is first removed (nothing
     // is there yet), then added, and stays for the whole run.
@@ -96,6 +98,7 @@ void TForm2::StopClick() {
     Modem->StopComm();
     ReconnectTimer->SetEnabled(false);
     initReply_.Cancel();
+    Advice->Stopped();
     SetListeningControls(false);
 }
 
@@ -106,6 +109,7 @@ void TForm2::ModemRequestHangup() {
     // under the same device name.
     Modem->StopComm();
     initReply_.Cancel();
+    Advice->Stopped();
     SetListeningControls(false);
     const std::string port = Modem->CommPort();
     ModemNotice->Show(FromCp1252("Modemet p\xE5 " + port + " svarar inte l\xE4ngre: det kan vara urkopplat eller "
@@ -145,6 +149,7 @@ void TForm2::PortOpened() {
 void TForm2::SendInitString() {
     SendModemCommand(Held().Main.InitString);
     initReply_.Begin(Held().Main.InitString, InitReplyWatch::Clock::now());
+    Advice->InitSent();
 }
 
 void TForm2::SetListeningControls(bool listening) {
@@ -203,6 +208,7 @@ void TForm2::ModemReceiveData(const char* Buffer, std::uint16_t BufferLength) {
                                      "\". Ringlova lyssnar \xE4nd\xE5, men modemet visar kanske inte vem som ringer: "
                                      "r\xE4tta str\xE4ngen under Inst\xE4llningar."));
     }
+    Advice->Received(Buffer, BufferLength);
     HandleInTurn([this, block = std::string(Buffer, BufferLength)] {
         pipeline_->HandleBlock(block.data(), static_cast<std::uint16_t>(block.size()));
     });

@@ -52,6 +52,7 @@ class CallPipeline;
 class NumberAnnouncer;
 class TComm32;
 class TLamp;
+class TModemAdvice;
 class TNoticeBox;
 class TPanelBar;
 class TTimer;
@@ -94,6 +95,8 @@ public:
     TTimer* ReconnectTimer;
     TNoticeBox* ModemNotice;
     static constexpr int kReconnectIntervalMs = 3000;
+    // A modem that never answers, one that rings without a number (ui/modem_advice.h).
+    TModemAdvice* Advice;
 
     NumberAnnouncer& Announcer();
 

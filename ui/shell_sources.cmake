@@ -4,6 +4,7 @@ target_sources(ringlova_ui PRIVATE
   exit_confirmation.cpp
   main_window.cpp
   main_window_layout.cpp
+  modem_advice.cpp
   network_dialog.cpp
   program_end.cpp
 )
