@@ -7,4 +7,7 @@ ringlova_add_qt_gtest(settings_ui_test
     on_ring_dialog_test.cpp
     dialog_start_controls_test.cpp
     colour_schemes_test.cpp
+    modem_chooser_test.cpp
   LIBS ringlova_ui Qt6::Test)
+target_compile_definitions(settings_ui_test PRIVATE MODEMSIM="$<TARGET_FILE:ringlova-modemsim>")
+add_dependencies(settings_ui_test ringlova-modemsim)
