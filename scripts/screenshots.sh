@@ -147,7 +147,13 @@ focus_main; key alt+p p
 focus_main; key alt+i i
 settings=$(window '^Inst.*llningar$')
 shot 10-settings-dialog
-click_at "$settings" 48 225  # &Avbryt
+click_at "$settings" 88 88  # &Välj modem...
+chooser=$(window '^V.*lj modem$')
+shot 10-choose-modem
+click_at "$chooser" 10 10
+key Escape
+window_gone '^V.*lj modem$'
+click_at "$settings" 48 253  # &Avbryt
 window_gone '^Inst.*llningar$'
 
 focus_main; key alt+i v
