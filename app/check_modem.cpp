@@ -20,6 +20,8 @@ std::string CheckedPortName(const std::string& port) {
 }
 
 int RunCheckModem(const CommandLine& commandLine) {
+    // No window is made, so nothing takes Qt's arguments either.
+    if (commandLine.qtArguments.size() > 1) return Answer(UnknownArgument(commandLine.qtArguments[1]));
     std::string port;
     try {
         if (commandLine.folder == CommandLine::Folder::UserData) EnterDataFolder(UserDataFolder());

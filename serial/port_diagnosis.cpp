@@ -3,6 +3,7 @@
 #include "common/io_error.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
@@ -46,24 +47,24 @@ void ForEachOtherProcess(F f) {
     ::closedir(proc);
 }
 
-// A holder of an flock on the file (dev, ino), from /proc/locks.
-std::optional<TPortHolder> FlockHolder(const struct stat& st) {
+// The pid holding an flock on the file (dev, ino), from /proc/locks; this
+// process's own pid when it is the holder.
+std::optional<int> FlockHolder(const struct stat& st) {
     std::ifstream in("/proc/locks");
     std::string line;
-    const int self = ::getpid();
-    char id[32];
+    char id[48];
     std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
                   static_cast<unsigned long long>(st.st_ino));
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string number, kind, mode, access, pid, file;
         fields >> number >> kind;
-        if (kind == "->") fields >> kind;  // a waiter, not a holder
+        if (kind == "->") continue;  // a waiter, not a holder
         if (kind != "FLOCK") continue;
         fields >> mode >> access >> pid >> file;
         if (file != id) continue;
         const int p = std::atoi(pid.c_str());
-        if (p > 0 && p != self) return TPortHolder{p, CommandName(p), true};
+        if (p > 0) return p;
     }
     return std::nullopt;
 }
@@ -110,11 +111,24 @@ std::string LinkTarget(const std::string& path) {
     return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
 }
 
+// Where a link leads in the end (a by-id name's ../../ttyACM0 as /dev/ttyACM0),
+// or its own text when it leads nowhere.
+std::string LinkDestination(const std::string& path) {
+    const std::string target = LinkTarget(path);
+    if (target.empty()) return target;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        std::string result = real;
+        std::free(real);
+        return result;
+    }
+    return target;
+}
+
 }  // namespace
 
 std::string DescribePort(const std::string& commPort) {
     const std::string path = ResolvePortName(commPort);
-    const std::string target = LinkTarget(path);
+    const std::string target = LinkDestination(path);
     if (!target.empty()) return commPort + " (l\xE4nk till " + target + ")";  // länk
     if (path != commPort) return commPort + " (" + path + ")";
     return commPort;
@@ -123,7 +137,10 @@ std::string DescribePort(const std::string& commPort) {
 std::optional<TPortHolder> FindPortHolder(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    if (auto holder = FlockHolder(st)) return holder;
+    if (const auto pid = FlockHolder(st)) {
+        if (*pid == ::getpid()) return std::nullopt;  // held by this very program
+        return TPortHolder{*pid, CommandName(*pid), true};
+    }
     if (S_ISCHR(st.st_mode)) {
         if (auto holder = DescriptorHolder(st.st_rdev)) return holder;
     }

@@ -132,4 +132,8 @@ expect_line "Kan inte öppna /dev/nonexistent-modem: porten finns inte."
 status=0
 "$program" --check-modem= > check.out 2>&1 || status=$?
 expect_status 2
+status=0
+"$program" --check-modem 3 > check.out 2>&1 || status=$?
+expect_status 2
+expect_line "okänt argument: 3"
 echo "check-modem: every family, a port not allowed, one held, one silent, a file and a missing device"

@@ -179,6 +179,10 @@ TEST_F(StartupTest, MinimisedAndListeningLivesInTheNotificationArea) {
     EXPECT_TRUE(dir.Exists("ringning.ini"));
 }
 
+// The component's text for COM2 as an ordinary file, and the reason beside it.
+const QString kNotAPort =
+    QStringLiteral("File handle is not a comm handle. \nKan inte öppna COM2: det är ingen serieport utan en vanlig fil.");
+
 TEST_F(StartupTest, APortThatCannotOpenStillLeavesTheRunItsSettingsAndFiles) {
     dir.Write("ringlova.ini", MainIni("1", "0"));
     dir.Write("ringning.ini",
@@ -187,7 +191,7 @@ TEST_F(StartupTest, APortThatCannotOpenStillLeavesTheRunItsSettingsAndFiles) {
     dir.Write("namnbas.dat", ":0812345678\r\nNils\r\n0\r\n");
     dir.Write("COM2", "an ordinary file");
     StartProgram();
-    EXPECT_EQ(MessageBoxSeam::TakeErrors(), QStringList{"File handle is not a comm handle. "});
+    EXPECT_EQ(MessageBoxSeam::TakeErrors(), QStringList{kNotAPort});
     EXPECT_FALSE(Main().Listening());
     EXPECT_EQ(Held().Ring.IgnoreProtected, "1");
     EXPECT_EQ(Held().Ring.PopupSeconds, "9");
@@ -202,7 +206,7 @@ TEST_F(StartupTest, WhenALaterStepFailsTooBothErrorsAreShownInOrder) {
     std::filesystem::create_directory("namnbas.dat");
     StartProgram();
     EXPECT_EQ(MessageBoxSeam::TakeErrors(),
-              QStringList({"File handle is not a comm handle. ", QStringLiteral("kan inte läsa namnbas.dat: Is a directory")}));
+              QStringList({kNotAPort, QStringLiteral("kan inte läsa namnbas.dat: Is a directory")}));
     EXPECT_EQ(Held().Ring.PopupSeconds, "5");
 }
 
