@@ -154,6 +154,15 @@ TModemCheckResult TModemCheck::Run(const Progress& progress, const std::atomic<b
         result_.problem = why.problem;
         return result_;
     }
+    if (!::isatty(fd_)) {
+        // A character device, but no terminal (/dev/null, say): nothing could answer.
+        Say("Kan inte \xF6ppna " + DescribePort(commPort_) + ": det \xE4r ingen serieport.");
+        ClosePort(fd_);
+        fd_ = -1;
+        result_.outcome = TModemCheckOutcome::kCannotOpen;
+        result_.problem = TPortProblem::kNotSerial;
+        return result_;
+    }
     ApplyPortSettings(fd_, TPortSettings{9600, 8, pNone, sb1_0});
 
     auto finish = [&](TModemCheckOutcome outcome) {

@@ -124,6 +124,9 @@ printf 'text\n' > notaport
 check "$work/notaport"
 expect_status 3
 expect_line "det är ingen serieport utan en vanlig fil."
+check /dev/null
+expect_status 3
+expect_line "Kan inte öppna /dev/null: det är ingen serieport."
 check /dev/nonexistent-modem
 expect_status 3
 expect_line "Kan inte öppna /dev/nonexistent-modem: porten finns inte."
