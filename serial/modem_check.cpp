@@ -164,6 +164,11 @@ TModemCheckResult TModemCheck::Run(const Progress& progress, const std::atomic<b
         return result_;
     }
     ApplyPortSettings(fd_, TPortSettings{9600, 8, pNone, sb1_0});
+    if (const auto manager = FindProcess("ModemManager")) {
+        // It probes every new modem and may take it over between two calls.
+        Say("ModemManager k\xF6rs (pid " + std::to_string(manager->pid) + ") och kan ta modemet: h\xE5ll det borta "
+            "med udev-regeln " + kModemManagerRule + ".");
+    }
 
     auto finish = [&](TModemCheckOutcome outcome) {
         ClosePort(fd_);

@@ -84,6 +84,19 @@ expect_line "AT#CID=1: ERROR"
 expect_last "Init=AT%CCID=1"
 unsimulate
 
+# ModemManager running beside the modem is named, with the rule that keeps it away.
+cp "$(command -v sleep)" ModemManager
+./ModemManager 60 &
+manager=$!
+pids+=($manager)
+simulate vcid
+check 3
+expect_status 0
+expect_line "ModemManager körs (pid $manager) och kan ta modemet: håll det borta med udev-regeln /usr/share/doc/ringlova/examples/60-ringlova-modem.rules."
+kill "$manager"
+wait "$manager" 2>/dev/null || true
+unsimulate
+
 # A modem that answers nothing: named, and the next port suggested.
 simulate silent
 check 3
