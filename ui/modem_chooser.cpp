@@ -80,7 +80,7 @@ TModemChooser::TModemChooser(QWidget* parent) : QDialog(parent) {
     grid->addWidget(Device, 2, 1, 1, 2);
     grid->addWidget(Uppdatera, 2, 3);
 
-    auto* portLabel = new QLabel(QStringLiteral("Som &port:"), this);
+    auto* portLabel = new QLabel(QStringLiteral("Som po&rt:"), this);
     PortNumber = new QComboBox(this);
     for (const char* n : {"1", "2", "3", "4"}) PortNumber->addItem(QStringLiteral("COM") + QLatin1String(n));
     portLabel->setBuddy(PortNumber);
