@@ -1,6 +1,7 @@
 #pragma once
 // The serial component's value types and its error.
 
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -29,5 +30,8 @@ private:
     std::string message_;
     std::string reason_;
 };
+
+// The silence after which the reader's pending read completes with what it holds.
+inline constexpr std::chrono::milliseconds kReadIntervalTimeout{250};
 
 }  // namespace ringlova
