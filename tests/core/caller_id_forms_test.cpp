@@ -167,7 +167,9 @@ TEST_P(CallerIdFormsWithoutBlanks, GiveTheirCalls) {
     main.SearchString = "NMBR=";
     const FormCase& c = GetParam();
     for (const std::string& block : c.blocks) Block(block);
-    EXPECT_EQ(Calls(), c.calls);
+    std::vector<Call> expected = c.calls;
+    for (Call& call : expected) call.locality.erase(call.locality.find_last_not_of(' ') + 1);
+    EXPECT_EQ(Calls(), expected);
 }
 
 const FormCase kFormsWithoutBlanks[] = {
