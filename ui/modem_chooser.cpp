@@ -121,6 +121,9 @@ TModemChooser::TModemChooser(QWidget* parent) : QDialog(parent) {
         // A command was found for another device.
         if (ToCp1252(Device->text()) != checkedDevice_) Anvand->setEnabled(false);
     });
+    connect(PortNumber, &QComboBox::currentIndexChanged, this, [this] {
+        if (!initString_.empty()) ShowAccepted();  // the port the link will have
+    });
     connect(Uppdatera, &QPushButton::clicked, this, [this] { RunGuarded([this] { RefreshList(); }); });
     connect(Prova, &QPushButton::clicked, this, [this] { RunGuarded([this] { ProvaClick(); }); });
     connect(Anvand, &QPushButton::clicked, this, [this] { RunGuarded([this] { AnvandClick(); }); });
@@ -200,10 +203,16 @@ void TModemChooser::CheckDone(bool accepted, const std::string& initString) {
     Progress->setValue(kExpectedSteps);
     initString_ = accepted ? initString : std::string();
     Anvand->setEnabled(accepted && ToCp1252(Device->text()) == checkedDevice_);
-    Result->setText(accepted ? FromCp1252("Modemet tar " + initString + ". \"Anv\xE4nd\" l\xE4nkar ") +
-                                   PortNumber->currentText() + QStringLiteral(" till enheten och skriver kommandot i "
-                                                                              "Init-fältet.")
-                             : QStringLiteral("Inget kommando för nummerpresentation hittades; se raderna ovan."));
+    if (accepted) {
+        ShowAccepted();
+    } else {
+        Result->setText(QStringLiteral("Inget kommando för nummerpresentation hittades; se raderna ovan."));
+    }
+}
+
+void TModemChooser::ShowAccepted() {
+    Result->setText(FromCp1252("Modemet tar " + initString_ + ". \"Anv\xE4nd\" l\xE4nkar ") +
+                    PortNumber->currentText() + QStringLiteral(" till enheten och skriver kommandot i Init-fältet."));
 }
 
 void TModemChooser::AnvandClick() {

@@ -73,6 +73,7 @@ protected:
 private:
     void Finding(const std::string& line);
     void CheckDone(bool accepted, const std::string& initString);
+    void ShowAccepted();
     void StopCheck();
 
     std::thread worker_;
