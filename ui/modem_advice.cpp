@@ -46,7 +46,7 @@ void TModemAdvice::InitReplyTimerTimer() {
         "Inget svarade p\xE5 initieringsstr\xE4ngen \"" + watch_.InitString() + "\" p\xE5 " + port + " inom " +
         std::to_string(InitReplyWatch::kWatchTime.count() / 1000) +
         " sekunder: det \xE4r kanske inget modem p\xE5 porten, eller ett annat \xE4n Ringlova tror. Ringlova "
-        "lyssnar \xE4nd\xE5. V\xE4lj modem med \"V\xE4lj modem...\" under Inst\xE4llningar."));
+        "lyssnar \xE4nd\xE5. Stoppa och pr\xF6va modemet med \"V\xE4lj modem...\" under Inst\xE4llningar."));
     SetLampWarning(true);
 }
 
