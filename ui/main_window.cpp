@@ -209,7 +209,10 @@ void TForm2::ModemReceiveData(const char* Buffer, std::uint16_t BufferLength) {
 }
 
 void TForm2::ShowReceivedCall(const NetworkCall& call) {
-    HandleInTurn([this, call] { ShowNetworkCall(Held().Ring, *this, *announcer_, call); });
+    HandleInTurn([this, call] {
+        if (call.LastKept) ShowLastNetworkCall(Held().Ring, *this, call);
+        else ShowNetworkCall(Held().Ring, *this, *announcer_, call);
+    });
 }
 
 void TForm2::HandleInTurn(std::function<void()> work) {

@@ -5,5 +5,6 @@ target_sources(ringlova_ui PRIVATE
   main_window.cpp
   main_window_layout.cpp
   network_dialog.cpp
+  network_indicator.cpp
   program_end.cpp
 )

@@ -5,6 +5,7 @@
 #include "app/program.h"
 
 #include "core/call_log_file.h"
+#include "net/call_message.h"
 #include "net/mqtt_settings.h"
 #include "serial/comm32.h"
 #include "tests/support/broker_client.h"
@@ -145,11 +146,13 @@ TEST_F(NetworkProgramTest, ADisplayShowsACallFromTheBrokerAsALocalCall) {
     StartProgram();
     ASSERT_TRUE(ProcessEventsUntil([this] { return dir.Read("ringlova-mqtt.log").find("connected to") != std::string::npos; }));
     test::BrokerClient wire(*port);
+    const LocalDateTime now = SystemClock().Now();
     wire.Publish(s.Topic + "/call",
                  R"({"number":"0812345678","name":"Nils Nilsson","locality":"Stockholm",)"
-                 R"("time":"2026-12-22T14:05:09+01:00","rejected":true,"withheld":false})");
+                 R"("time":")" + FormatIsoTime(now) + R"(","rejected":true,"withheld":false})");
     ASSERT_TRUE(ProcessEventsUntil([this] { return !dir.Read(kCallLogFile).empty(); }));
-    const std::string line = ComposeLogLine("0812345678", "14:05:09", "2026-12-22", "Nils Nilsson", "Stockholm");
+    const std::string line =
+        ComposeLogLine("0812345678", FormatLongTime(now), FormatShortDate(now), "Nils Nilsson", "Stockholm");
     EXPECT_EQ(dir.Read(kCallLogFile), line + "\r\n");
     EXPECT_EQ(Main().Memo1->toPlainText().toStdString(), line);
     EXPECT_EQ(Main().windowTitle(), QStringLiteral("Senaste: 0812345678"));
@@ -171,7 +174,7 @@ TEST_F(NetworkProgramTest, ACallMadeWhileTheDisplayWasClosedIsShownWhenItStartsA
     Held() = {};  // as in a new run
 
     test::BrokerClient wire(*port);
-    wire.Publish(s.Topic + "/call", R"({"number":"031123456","time":"2026-12-22T14:05:09+01:00"})");
+    wire.Publish(s.Topic + "/call", R"({"number":"031123456","time":")" + FormatIsoTime(SystemClock().Now()) + "\"}");
     // The broker hands the call on as soon as the display is back, here before
     // its start-up sequence has read ringning.ini: the call still follows that file.
     program = std::make_unique<Program>(clock, player);

@@ -8,6 +8,7 @@
 # (KEEP_WORK=1 keeps the programs' folders and the broker's log for a look afterwards.)
 set -euo pipefail
 export LC_ALL=C  # columns are counted in bytes (CP1252)
+export TZ=UTC0   # a received time is shown in the display's zone: here UTC
 program=$(realpath "$1")
 modemsim=$(realpath "$2")
 source "$3/test-mqtt-broker.sh"
@@ -152,7 +153,8 @@ hostile -m '{"number":"044812736","name":"Ringlova","locality":"Solna","time":"2
 within 10 has_lines "$disp_log" 6 || fail "the messages after the hostile ones did not arrive"
 mapfile -t logged < <(tr -d '\r' <"$disp_log")
 for line in "${logged[@]}"; do (( ${#line} == 80 )) || fail "a display line is ${#line} columns: '$line'"; done
-[[ ${logged[4]} == "0812345678   14:05   26-12-22   Rad  brytning ? Sn"$'\xf6'"gu"* ]] \
+# 14:05:00+01:00 is 13:05 in UTC; 14:06:00Z is 14:06.
+[[ ${logged[4]} == "0812345678   13:05   26-12-22   Rad  brytning ? Sn"$'\xf6'"gu"* ]] \
   || fail "the name with line ends was not made safe: '${logged[4]}'"
 [[ ${logged[5]} == "044812736    14:06   26-12-22   Ringlova              Solna"* ]] || fail "last line: '${logged[5]}'"
 (($(grep -c 'dropped' "$work/disp/ringlova-mqtt.log") == 5)) || fail "the diagnostic log does not name the 5 dropped messages"
