@@ -44,6 +44,7 @@ constexpr int kQoS = 1;
 // A display's session outlives a week away; MQTT 5 needs it said.
 constexpr std::uint32_t kSessionExpirySeconds = 7 * 24 * 3600;
 constexpr std::size_t kLibraryLogLines = 6;
+constexpr int kShortConnectionsForTakeover = 3;
 constexpr milliseconds kFirstRetryPause{500};
 constexpr milliseconds kGoodbyeTime{500};
 
@@ -127,6 +128,7 @@ struct MqttNetwork::State {
     SteadyClock::time_point attemptStarted{};
     SteadyClock::time_point connectedAt{};
     std::string lastProblem;
+    int shortConnections = 0;     // connections in a row the broker closed soon after taking them
     bool publishRefused = false;  // the broker refused a call: nothing more is sent in this run
     std::map<int, std::string> subscriptions;  // mid -> topic, until the SUBACK
     std::vector<std::string> libraryLog;        // the library's complaints during this attempt
@@ -228,8 +230,15 @@ void MqttNetwork::State::Lost(int rc, int err, const char* why) {
     // The pause starts again from the beginning only after a connection that
     // lasted: one the broker drops at once (another program with the same id)
     // must not bring a reconnect every half second.
-    if (wasConnected && SteadyClock::now() - connectedAt >= milliseconds(options.StableConnectionMs)) {
-        retryPause = kFirstRetryPause;
+    const bool lasted = SteadyClock::now() - connectedAt >= milliseconds(options.StableConnectionMs);
+    if (wasConnected && lasted) retryPause = kFirstRetryPause;
+    // A broker that closes every connection soon after taking it, without a
+    // word: most often another program that connects with the same id (a
+    // broker that says so, in MQTT 5, is handled in OnDisconnect).
+    bool takenOver = false;
+    if (wasConnected) {
+        shortConnections = lasted || rc != MOSQ_ERR_CONN_LOST ? 0 : shortConnections + 1;
+        takenOver = shortConnections == kShortConnectionsForTakeover;
     }
     std::string notice;
     const std::string reason = TlsAware(rc == MOSQ_ERR_ERRNO && err != 0 ? ErrnoLogText(err)
@@ -241,6 +250,15 @@ void MqttNetwork::State::Lost(int rc, int err, const char* why) {
     connected = false;
     RetryLater();
     Problem(Where() + (wasConnected ? ": connection lost: " : ": ") + reason, notice);
+    if (takenOver) {
+        NetLog("the broker closed the connection " + std::to_string(shortConnections) +
+               " times in a row soon after taking it: is another program connecting with the same client id \"" +
+               clientId + "\"? Two programs must not share one client_id");
+        state.Notice = "brokern st\u00e4nger anslutningen g\u00e5ng p\u00e5 g\u00e5ng: anv\u00e4nder en annan "
+                       "klient samma client_id (" + clientId + ")?";
+        state.Connection = NetworkState::Link::Refused;
+        ReportState();
+    }
 }
 
 void MqttNetwork::State::SendWaiting() {
@@ -400,6 +418,7 @@ void MqttNetwork::State::OnDisconnect(int rc) {
     if (rc == MQTT_RC_SESSION_TAKEN_OVER) {
         NetLog("the broker gave this connection to another client that connected with the same client id \"" +
                clientId + "\": two programs must not share one client_id");
+        shortConnections = 0;
         Lost(MOSQ_ERR_CONN_LOST, 0, "session taken over by another client with the same client id");
         state.Notice = "en annan klient anv\u00e4nder samma client_id (" + clientId + ")";
         state.Connection = NetworkState::Link::Refused;
