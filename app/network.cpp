@@ -25,7 +25,7 @@ namespace {
 constexpr int kEarlyCallPauseMs = 20;
 }  // namespace
 
-void ProgramNetwork::Publisher::PublishCall(const NetworkCall& call) noexcept {
+void ProgramNetwork::LastCallPublisher::PublishCall(const NetworkCall& call) noexcept {
     try {
         Last = call;
     } catch (...) {

@@ -52,11 +52,13 @@ public:
     TNetworkDialog* Dialog() { return dialog_.get(); }
     TNetworkIndicator* Indicator() { return indicator_; }
     TNoticeBox* Notice() { return notice_.get(); }
+    // What the call pipeline hands its calls to while the publish role runs.
+    ICallPublisher& Publisher() { return publisher_; }
 
 private:
     // Hands each call on to the network and keeps the last one for the
     // Home Assistant button.
-    class Publisher final : public ICallPublisher {
+    class LastCallPublisher final : public ICallPublisher {
     public:
         void PublishCall(const NetworkCall& call) noexcept override;
         MqttNetwork* Network = nullptr;
@@ -73,7 +75,7 @@ private:
     std::unique_ptr<TNoticeBox> notice_;
     TNetworkIndicator* indicator_ = nullptr;  // a child of the status bar
     std::string lastNotice_;
-    Publisher publisher_;
+    LastCallPublisher publisher_;
     std::unique_ptr<MqttNetwork> network_;
 };
 

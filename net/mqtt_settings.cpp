@@ -100,7 +100,7 @@ MqttSettings ParseMqttSettings(std::string_view text) {
             else if (value == "3.1.1" || value == "311") s.Mqtt311 = true;
             else Refuse("protocol ska vara 5 eller 3.1.1", value);
         } else if (key == "line") {
-            CheckLineId(value);
+            if (!value.empty()) CheckLineId(value);
             s.Line = value;
         } else if (key == "label") {
             s.Label = value;

@@ -17,6 +17,10 @@
 #include "ui/forms.h"
 #include "ui/main_window.h"
 #include "ui/network_dialog.h"
+#include "ui/network_indicator.h"
+#include "ui/parts/notice_box.h"
+#include "ui/parts/panel_bar.h"
+#include "ui/parts/tray_icon.h"
 #include "ui/parts/lamp.h"
 #include "ui/parts/message_box.h"
 #include "ui/parts/ttimer.h"
@@ -36,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -186,6 +191,78 @@ TEST_F(NetworkProgramTest, ACallMadeWhileTheDisplayWasClosedIsShownWhenItStartsA
     EXPECT_EQ(Main().windowTitle(), QStringLiteral("Senaste: 031123456"));
     EXPECT_TRUE(Forms().Form8->isVisible());
     EXPECT_EQ(dir.Read(kCallLogFile).substr(0, 13), "031123456    ");
+}
+
+TEST_F(NetworkProgramTest, AnOldCallIsOnlyLoggedAndTheKeptLastCallOnlyFillsTitleAndList) {
+    const auto port = test::TestBrokerPort();
+    if (!port) GTEST_SKIP() << "no test broker";
+    MqttSettings s = test::BrokerSettings(*port, "program-old");
+    s.Role = MqttRole::Display;
+    WriteMqttSettings(s);
+    test::BrokerClient wire(*port);
+    // Kept by the broker from before this display started.
+    const LocalDateTime earlier{2026, 12, 1, 9, 30, 0};
+    wire.Publish(s.Topic + "/last", R"({"number":"0701234567","name":"Kvar","time":")" + FormatIsoTime(earlier) +
+                                        R"(","id":"kept-1","source":"pub"})",
+                 true);
+    StartProgram();
+    const std::string kept = ComposeLogLine("0701234567", FormatLongTime(earlier), FormatShortDate(earlier), "Kvar",
+                                            "");
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !Main().Memo1->toPlainText().isEmpty(); }));
+    EXPECT_EQ(Main().Memo1->toPlainText().toStdString(), kept);
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Senaste: 0701234567"));
+    EXPECT_FALSE(Forms().Form8->isVisible()) << "a kept call is no ring";
+    EXPECT_EQ(dir.Read(kCallLogFile), "") << "nor a new line in the log";
+
+    // A call ten minutes old (a display that was away): the log and the list.
+    const LocalDateTime tenMinutesAgo = [] {
+        std::time_t t = std::time(nullptr) - 600;
+        std::tm tm{};
+        ::localtime_r(&t, &tm);
+        return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    }();
+    wire.Publish(s.Topic + "/call",
+                 R"({"number":"031123456","time":")" + FormatIsoTime(tenMinutesAgo) + R"(","id":"old-1","source":"pub"})");
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !dir.Read(kCallLogFile).empty(); }));
+    const std::string old = ComposeLogLine("031123456", FormatLongTime(tenMinutesAgo), FormatShortDate(tenMinutesAgo),
+                                           "**** Inget namn ****", "");
+    EXPECT_EQ(dir.Read(kCallLogFile), old + "\r\n");
+    EXPECT_NE(Main().Memo1->toPlainText().toStdString().find(old), std::string::npos);
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Senaste: 0701234567")) << "an old call changes no title";
+    EXPECT_FALSE(Forms().Form8->isVisible());
+    EXPECT_TRUE(player.Played().empty()) << "nor is it spoken";
+    wire.Publish(s.Topic + "/last", "", true);
+}
+
+TEST_F(NetworkProgramTest, TheNetworksStateShowsInTheWindowAndTheTrayAndARefusalInANotice) {
+    const char* aclPort = std::getenv("RINGLOVA_TEST_MQTT_ACL_PORT");
+    if (!aclPort) GTEST_SKIP() << "no broker with an access list";
+    MqttSettings s = test::BrokerSettings(std::atoi(aclPort), "program-refused");
+    s.Topic = "ringlova-acl-readonly/" + std::to_string(::getpid());
+    WriteMqttSettings(s);
+    StartProgram();
+    TNetworkIndicator* indicator = program->Network().Indicator();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->parentWidget(), Main().StatusBar1);
+    EXPECT_EQ(indicator->textFormat(), Qt::PlainText);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return indicator->text().contains(QStringLiteral("ansluten")); }));
+    EXPECT_TRUE(Main().TrayIcon1->Hint().contains(QStringLiteral("Nätverk: ansluten")));
+
+    // A call the access list refuses: told once, without a modal box, and kept.
+    NetworkCall call;
+    call.Number = "0812345678";
+    call.Name = "Nils";
+    call.Time = SystemClock().Now();
+    program->Network().Publisher().PublishCall(call);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return program->Network().Notice()->Showing(); }));
+    const QString expected = QStringLiteral("brokern tar inte emot samtal på ") + QString::fromStdString(s.Topic) +
+                             QStringLiteral("/call: not authorized");
+    EXPECT_TRUE(program->Network().Notice()->Text().contains(expected)) << program->Network().Notice()->Text().toStdString();
+    EXPECT_TRUE(indicator->text().contains(QStringLiteral("vägrad")));
+    EXPECT_TRUE(indicator->toolTip().contains(expected));
+    EXPECT_TRUE(Main().TrayIcon1->Hint().contains(expected));
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty()) << "no modal box";
+    EXPECT_NE(dir.Read("ringlova-mqtt.queue").find("0812345678"), std::string::npos);
 }
 
 TEST_F(NetworkProgramTest, TheDialogEditsTheFileAndTheNetworkFollowsWhenSaved) {
