@@ -7,6 +7,7 @@
 # Usage: end_to_end.sh <ringlova> <ringlova-modemsim> <scripts folder>
 # (KEEP_WORK=1 keeps the programs' folders and the broker's log for a look afterwards.)
 set -euo pipefail
+shopt -s extglob
 export LC_ALL=C  # columns are counted in bytes (CP1252)
 export TZ=UTC0   # a received time is shown in the display's zone: here UTC
 program=$(realpath "$1")
@@ -137,6 +138,8 @@ cmp -s "$pub_log" "$disp_log" || fail "the display's log differs from the publis
 # The last call is retained, and the publisher says it is online.
 last=$(mosquitto_sub -h 127.0.0.1 -p "$port" -t "$topic/last" -C 1 -W 5)
 [[ $last == *'"number":"**SKYDDAT**"'*'"withheld":true'* ]] || fail "retained last call: $last"
+[[ $last == *'"version":2'*'"number_clean":""'*'"withheld_reason":"'@(private|unavailable)'"'* ]] ||
+  fail "the retained last call is no v2 message: $last"
 [[ $(mosquitto_sub -h 127.0.0.1 -p "$port" -t "$topic/status" -C 1 -W 5) == online ]] || fail "status is not online"
 
 # 4. Hostile messages to the display, then a good one.
