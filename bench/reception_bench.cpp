@@ -5,6 +5,8 @@
 //    half second. Figures: the delay of those calls from their publish to the
 //    call handler (goal: the worst under 1000 ms), the calls let through from
 //    the flood, and the growth of the process's memory (goal: under 20 MB).
+//  - Idle: the network thread's wake-ups a second while connected and quiet
+//    for 10 s, counted by the kernel (goal: under 0.2; the keep-alive alone).
 //  - Message v2: its size for a typical call (goal: under 1024 bytes) and the
 //    time to encode one (goal: under 50 us).
 // The broker is the one in RINGLOVA_TEST_MQTT_PORT (scripts/run-benchmarks.sh
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -96,6 +99,55 @@ void MessageFigures() {
                         std::chrono::duration<double, std::micro>(Clock::now() - decodeStart).count() / (kRounds / 10),
                         "us");
     if (total == 0) std::puts("");
+}
+
+// The context switches of this process's thread with that name so far.
+long ThreadSwitches(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string n;
+        std::getline(comm, n);
+        if (n != name) continue;
+        std::ifstream status(task.path() / "status");
+        std::string key;
+        long total = 0;
+        while (status >> key) {
+            long value = 0;
+            if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
+                status >> value;
+                total += value;
+            } else {
+                std::getline(status, key);
+            }
+        }
+        return total;
+    }
+    return -1;
+}
+
+void Idle(int port) {
+    MqttSettings s;
+    s.Host = "127.0.0.1";
+    s.Port = port;
+    s.Topic = "bench-idle-" + std::to_string(::getpid());
+    s.Role = MqttRole::Display;
+    s.ClientId = s.Topic;
+    bool connected = false;
+    MqttNetwork::Handlers handlers;
+    handlers.Status = [&](bool c, const std::string&) { connected = connected || c; };
+    MqttNetwork display(s, MqttNetwork::Mode::Display, handlers);
+    const auto until = Clock::now() + 5s;
+    while (!connected && Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 500);
+    const long before = ThreadSwitches("ringlova-mqtt");
+    std::this_thread::sleep_for(10s);
+    const long after = ThreadSwitches("ringlova-mqtt");
+    if (!connected || before < 0 || after < 0) {
+        std::puts("idle: the network thread was not found; left out");
+        return;
+    }
+    bench::ReportGoal("idle, network thread wake-ups while connected", static_cast<double>(after - before) / 10,
+                      "per second", 0.2);
 }
 
 void Flood(int port) {
@@ -205,6 +257,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     mosquitto_lib_init();
+    Idle(std::atoi(port));
     Flood(std::atoi(port));
     return 0;
 }

@@ -130,6 +130,22 @@ TEST_F(MqttBrokerRulesTest, ACallTheBrokerRefusesStaysQueuedUntilTheSettingsChan
     EXPECT_NE(got[1].Payload.find("031123456"), std::string::npos);
 }
 
+TEST_F(MqttBrokerRulesTest, MqttThreeOneOneRemainsForOldBrokersInBothRoles) {
+    MqttSettings pub = BrokerSettings(port, "v311");
+    pub.Mqtt311 = true;
+    MqttSettings disp = pub;
+    disp.Role = MqttRole::Display;
+    disp.ClientId += "-display";
+    MqttNetwork display(disp, MqttNetwork::Mode::Display, Recording());
+    ASSERT_TRUE(Subscribed());
+    MqttNetwork publisher(pub, MqttNetwork::Mode::Publish);
+    publisher.PublishCall(Call("0812345678"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !calls.empty(); }));
+    EXPECT_EQ(calls[0].Number, "0812345678");
+    EXPECT_TRUE(ProcessEventsUntil([&] { return dir.Read(kCallQueueFile).empty(); }));
+    EXPECT_NE(dir.Read("ringlova-mqtt.log").find("(MQTT 3.1.1)"), std::string::npos);
+}
+
 TEST_F(MqttBrokerRulesTest, EachTlsFailureHasItsOwnText) {
     const auto tlsPort = EnvPort("RINGLOVA_TEST_MQTTS_PORT");
     const auto certPort = EnvPort("RINGLOVA_TEST_MQTTS_CERT_PORT");
