@@ -9,16 +9,17 @@ namespace {
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
+// The words after "Nätverk: ".
 QString ShortState(const NetworkState& s) {
     if (!s.OfflineLines.empty() && s.Connection == NetworkState::Link::Connected) {
-        return QStringLiteral("Nätverk: utgivaren offline");
+        return QStringLiteral("utgivaren offline");
     }
     switch (s.Connection) {
-    case NetworkState::Link::Connected: return QStringLiteral("Nätverk: ansluten");
-    case NetworkState::Link::Refused: return QStringLiteral("Nätverk: vägrad");
+    case NetworkState::Link::Connected: return QStringLiteral("ansluten");
+    case NetworkState::Link::Refused: return QStringLiteral("vägrad");
     case NetworkState::Link::Trying: break;
     }
-    return QStringLiteral("Nätverk: försöker ansluta");
+    return QStringLiteral("försöker ansluta");
 }
 
 const char* Colour(const NetworkState& s) {
@@ -30,7 +31,7 @@ const char* Colour(const NetworkState& s) {
 }  // namespace
 
 QString NetworkStateLine(const NetworkState& s) {
-    QString line = ShortState(s);
+    QString line = QStringLiteral("Nätverk: ") + ShortState(s);
     if (!s.Notice.empty()) line += QStringLiteral(": ") + Utf8(s.Notice);
     if (!s.OfflineLines.empty()) {
         QStringList lines;
@@ -48,6 +49,11 @@ TNetworkIndicator::TNetworkIndicator(QWidget* bar) : QLabel(bar) {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignVCenter | Qt::AlignRight);
     setAccessibleName(QStringLiteral("Nätverk"));
+    // Small, in the bar's corner, over its own background: the bar's texts stay readable.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    setFont(small);
+    setAutoFillBackground(true);
     bar->installEventFilter(this);
     SetState({});
     show();
@@ -55,9 +61,9 @@ TNetworkIndicator::TNetworkIndicator(QWidget* bar) : QLabel(bar) {
 
 void TNetworkIndicator::SetState(const NetworkState& state) {
     state_ = state;
-    // The dot is the only colour; the words stay in the bar's own colour.
+    // Green connected, amber trying or a publisher offline, red refused.
     setText(QStringLiteral("\u25CF ") + ShortState(state));
-    setStyleSheet(QStringLiteral("QLabel { padding-right: 4px; }"));
+    setContentsMargins(4, 0, 4, 0);
     QPalette p = palette();
     p.setColor(QPalette::WindowText, QColor(QString::fromLatin1(Colour(state))));
     setPalette(p);
