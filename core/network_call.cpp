@@ -26,7 +26,9 @@ void ShowNetworkCall(const RingSettings& onRing, ICallSurroundings& surroundings
                      const NetworkCall& call) {
     RingSettings ring = onRing;
     if (call.Old) ring.ShowPopup = ring.PlaySound = ring.ChangeTitle = "0";
-    ShowCallWindows(ring, surroundings, call.Number, call.Name);
+    // With several lines the pop-up says which one rang; the log keeps its columns.
+    ShowCallWindows(ring, surroundings, call.Number,
+                    call.Label.empty() ? call.Name : call.Name + " (" + call.Label + ")");
 
     // The line is made here from the call's fields, so its columns are this
     // program's whatever the sender wrote.

@@ -57,7 +57,8 @@ public:
 // must already be safe: a number of at most 13 characters, no line ends.
 // Errors (IoError, MediaError) go on up as a local call's do; a failed
 // announcement still lets the line reach the log first.
-// A call marked Old gets only the call list and the log line.
+// A call marked Old gets only the call list and the log line; a call with a
+// Label shows it after the name in the pop-up.
 void ShowNetworkCall(const RingSettings& ring, ICallSurroundings& surroundings, NumberAnnouncer& announcer,
                      const NetworkCall& call);
 
