@@ -33,7 +33,7 @@ void ShowNetworkCall(const RingSettings& onRing, ICallSurroundings& surroundings
     // The line is made here from the call's fields, so its columns are this
     // program's whatever the sender wrote.
     const std::string line = LineOf(call);
-    const std::exception_ptr announceError = ListAnnounceAndLog(ring, surroundings, announcer, call.Number, line);
+    const std::exception_ptr announceError = ListLogAndAnnounce(ring, surroundings, announcer, call.Number, line);
     surroundings.RefreshViewer();
     if (announceError) std::rethrow_exception(announceError);
 }
