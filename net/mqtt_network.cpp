@@ -27,6 +27,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <random>
+#include <set>
 #include <sys/socket.h>
 #include <sys/eventfd.h>
 #include <thread>
@@ -134,6 +135,7 @@ struct MqttNetwork::State {
     std::vector<std::string> libraryLog;        // the library's complaints during this attempt
     NetworkState state;                         // as last reported
     std::unique_ptr<ReceptionGuard> guard;      // display only
+    std::set<std::string> keptShown;            // retained last calls already shown in this run
 
     bool Tls() const { return !settings.CaFile.empty(); }
 
@@ -506,6 +508,11 @@ void MqttNetwork::State::OnCall(const mosquitto_message& message, bool retainedL
         // Shown when this display has not had it; never remembered, so that the
         // same call arriving on .../call (a session the broker kept) still rings.
         if (guard->Seen(call.Source, call.Id)) return;
+        // The broker sends it again with every subscription (each reconnect): once is enough.
+        const std::string key = call.Source + '\n' + call.Id + '\n' + std::string(payload);
+        if (keptShown.count(key)) return;
+        if (keptShown.size() >= 64) keptShown.clear();
+        keptShown.insert(key);
         call.LastKept = true;
     } else {
         switch (guard->Admit(call.Source, call.Id, SteadyClock::now())) {

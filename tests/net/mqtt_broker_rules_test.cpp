@@ -277,6 +277,7 @@ TEST_F(MqttBrokerRulesTest, RepeatsOldCallsKeptCallsAndStatusesReachTheDisplayAs
     EXPECT_EQ(states.back().OfflineLines, std::vector<std::string>{""});
     wire.Publish(s.Topic + "/status", "online", true);
     EXPECT_TRUE(ProcessEventsUntil([&] { return states.back().OfflineLines.empty(); }));
+
     wire.Publish(s.Topic + "/last", "", true);
     wire.Publish(s.Topic + "/status", "", true);
 }
