@@ -303,6 +303,40 @@ TEST_F(NetworkProgramTest, TheDialogEditsTheFileAndTheNetworkFollowsWhenSaved) {
     EXPECT_FALSE(Main().DisplayOnly());
     EXPECT_TRUE(Main().Start->isEnabled());
 
+    // Client certificate, line and protocol; a key the file has and the
+    // dialog does not show (label) is written back as it was.
+    for (const char* name : {"ca.pem", "klient.pem", "klient.key"}) dir.Write(name, "x\n");
+    WriteMqttSettings([] {
+        MqttSettings s = *ReadMqttSettings();
+        s.Label = "Kontoret";
+        return s;
+    }());
+    item->trigger();
+    dialog->CaFile->setText(QStringLiteral("ca.pem"));
+    dialog->CertFile->setText(QStringLiteral("klient.pem"));
+    dialog->KeyFile->setText(QStringLiteral("klient.key"));
+    dialog->Lines->setText(QStringLiteral("kontoret"));
+    dialog->Mqtt311->setChecked(true);
+    dialog->Spara->click();
+    EXPECT_FALSE(dialog->isVisible()) << dialog->Result->text().toStdString();
+    auto withCertificate = ReadMqttSettings();
+    ASSERT_TRUE(withCertificate);
+    EXPECT_EQ(withCertificate->CertFile, "klient.pem");
+    EXPECT_EQ(withCertificate->KeyFile, "klient.key");
+    EXPECT_EQ(withCertificate->Line, "kontoret");
+    EXPECT_TRUE(withCertificate->Mqtt311);
+    EXPECT_EQ(withCertificate->Label, "Kontoret");
+    item->trigger();
+    EXPECT_EQ(dialog->CertFile->text(), QStringLiteral("klient.pem"));
+    dialog->KeyFile->clear();
+    dialog->Spara->click();
+    EXPECT_TRUE(dialog->isVisible()) << "a certificate without its key";
+    EXPECT_TRUE(dialog->Result->text().contains(QStringLiteral("key_file"))) << dialog->Result->text().toStdString();
+    for (QLineEdit* field : {dialog->CaFile, dialog->CertFile, dialog->Lines}) field->clear();
+    dialog->Mqtt311->setChecked(false);
+    dialog->Spara->click();
+    EXPECT_FALSE(dialog->isVisible()) << dialog->Result->text().toStdString();
+
     // A password file others can read is said in the dialog, and nothing is saved.
     item->trigger();
     dir.Write("l\xC3\xB6sen", "hemligt\n");
