@@ -80,7 +80,7 @@ TNetworkDialog::TNetworkDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Certifikat:"), CertFile);
     form->addRow(QStringLiteral("Nyckelfil:"), KeyFile);
     form->addRow(QStringLiteral("Klient-id:"), ClientId);
-    form->addRow(QStringLiteral("Linje:"), Lines);
+    form->addRow(QStringLiteral("Linje(r):"), Lines);
     form->addRow(QString(), HomeAssistant);
     form->addRow(QString(), Mqtt311);
 
