@@ -12,7 +12,9 @@
 # (mqtt_broker_acl_port, anonymous) has the access list DIR/acl: anybody may
 # use ringlova-acl-ok/#, only read ringlova-acl-readonly/#, and nothing else.
 # A fifth (mqtt_broker_wrongname_port) shows a certificate of the same
-# authority made out to another host name.
+# authority made out to another host name. Where the broker has its dynamic
+# security plugin, a sixth (mqtt_broker_nosub_port, anonymous) refuses every
+# subscription in its SUBACK.
 #   stop_test_mqtt_broker              stops it and waits for its end
 # The broker's program: /usr/sbin is not on every user's PATH.
 test_mqtt_broker_program() {
@@ -41,7 +43,7 @@ make_test_mqtt_credentials() {
 }
 
 start_test_mqtt_broker() {
-  local d=$1 wanted=${2:-} port tls_port cert_port acl_port wrongname_port attempt i tls=
+  local d=$1 wanted=${2:-} port tls_port cert_port acl_port wrongname_port nosub_port attempt i tls= dynsec
   mkdir -p "$d"
   command -v openssl >/dev/null && command -v mosquitto_passwd >/dev/null && make_test_mqtt_credentials "$d" && tls=1
   for attempt in $(seq 1 20); do
@@ -50,6 +52,10 @@ start_test_mqtt_broker() {
     cert_port=$((20000 + RANDOM % 40000))
     acl_port=$((20000 + RANDOM % 40000))
     wrongname_port=$((20000 + RANDOM % 40000))
+    nosub_port=$((20000 + RANDOM % 40000))
+    dynsec=$(ls /usr/lib/*/mosquitto_dynamic_security.so /usr/lib/mosquitto_dynamic_security.so 2>/dev/null | head -1) || true
+    printf '{"defaultACLAccess":{"publishClientSend":true,"publishClientReceive":true,"subscribe":false,"unsubscribe":true},"clients":[],"groups":[],"roles":[]}\n' \
+      >"$d/dynsec.json"
     printf 'topic readwrite ringlova-acl-ok/#\ntopic read ringlova-acl-readonly/#\n' >"$d/acl"
     # "user": started by root, the broker would otherwise become the user
     # mosquitto, who may not write in the test's folder.
@@ -64,6 +70,8 @@ start_test_mqtt_broker() {
       [[ -n $tls ]] && printf 'listener %s 127.0.0.1\nallow_anonymous true\ncafile %s\ncertfile %s\nkeyfile %s\n' \
         "$wrongname_port" "$d/ca.pem" "$d/wrongname.pem" "$d/wrongname.key" || true
       printf 'listener %s 127.0.0.1\nallow_anonymous true\nacl_file %s\n' "$acl_port" "$d/acl"
+      [[ -n $dynsec ]] && printf 'listener %s 127.0.0.1\nallow_anonymous true\nplugin %s\nplugin_opt_config_file %s\n' \
+        "$nosub_port" "$dynsec" "$d/dynsec.json" || true
     } >"$d/mosquitto.conf"
     "$(test_mqtt_broker_program)" -c "$d/mosquitto.conf" >>"$d/mosquitto.out" 2>&1 &
     mqtt_broker_pid=$!
@@ -75,6 +83,7 @@ start_test_mqtt_broker() {
         mqtt_broker_cert_port=${tls:+$cert_port}
         mqtt_broker_acl_port=$acl_port
         mqtt_broker_wrongname_port=${tls:+$wrongname_port}
+        mqtt_broker_nosub_port=${dynsec:+$nosub_port}
         return 0
       fi
       sleep 0.1

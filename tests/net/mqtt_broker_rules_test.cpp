@@ -130,6 +130,19 @@ TEST_F(MqttBrokerRulesTest, ACallTheBrokerRefusesStaysQueuedUntilTheSettingsChan
     EXPECT_NE(got[1].Payload.find("031123456"), std::string::npos);
 }
 
+TEST_F(MqttBrokerRulesTest, ASubscriptionTheBrokerRefusesIsTold) {
+    const auto noSubPort = EnvPort("RINGLOVA_TEST_MQTT_NOSUB_PORT");
+    if (!noSubPort) GTEST_SKIP() << "no broker that refuses subscriptions";
+    MqttSettings s = BrokerSettings(*noSubPort, "no-subscription");
+    s.Role = MqttRole::Display;
+    MqttNetwork network(s, MqttNetwork::Mode::Display, Recording());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return NoticeSays("prenumerationen"); })) << Notices();
+    EXPECT_TRUE(NoticeSays("brokern tar inte emot prenumerationen p\xC3\xA5 " + s.Topic + "/call: not authorized"))
+        << Notices();
+    EXPECT_EQ(states.back().Connection, NetworkState::Link::Refused);
+    EXPECT_NE(dir.Read("ringlova-mqtt.log").find("prenumerationen"), std::string::npos);
+}
+
 TEST_F(MqttBrokerRulesTest, MqttThreeOneOneRemainsForOldBrokersInBothRoles) {
     MqttSettings pub = BrokerSettings(port, "v311");
     pub.Mqtt311 = true;
