@@ -574,9 +574,11 @@ void MqttNetwork::State::PollOnce() {
     pollfd fds[2] = {{wakeFd, POLLIN, 0}, {-1, 0, 0}};
     const int sock = socketOpen ? mosquitto_socket(mosq) : -1;
     // Asleep until the socket or the wake-up says something: the keep-alive
-    // (the library pings after kKeepAliveSeconds without traffic) is the only
-    // timer, with the connect deadline, the next attempt and a drop report.
-    milliseconds wait{connected ? kKeepAliveSeconds * 1000 / 2 : 1000};
+    // is the only timer, with the connect deadline, the next attempt and a
+    // drop report. The library pings once kKeepAliveSeconds have passed
+    // without traffic and the broker gives up after one and a half of them,
+    // so a look every third of it is in time.
+    milliseconds wait{connected ? kKeepAliveSeconds * 1000 / 3 : 1000};
     if (sock >= 0) {
         fds[1].fd = sock;
         fds[1].events = POLLIN;
