@@ -237,6 +237,37 @@ TEST_F(NetworkProgramTest, AnOldCallIsOnlyLoggedAndTheKeptLastCallOnlyFillsTitle
     wire.Publish(s.Topic + "/last", "", true);
 }
 
+TEST_F(NetworkProgramTest, AFloodFromOnePublisherDoesNotHoldBackAnothersCallAndRepeatsAreShownOnce) {
+    const auto port = test::TestBrokerPort();
+    if (!port) GTEST_SKIP() << "no test broker";
+    MqttSettings s = test::BrokerSettings(*port, "program-flood");
+    s.Role = MqttRole::Display;
+    WriteMqttSettings(s);
+    StartProgram();
+    ASSERT_TRUE(ProcessEventsUntil([this] { return dir.Read("ringlova-mqtt.log").find("connected to") != std::string::npos; }));
+    ProcessEventsFor(std::chrono::milliseconds(200));  // the subscriptions
+    const std::string time = FormatIsoTime(SystemClock().Now());
+    const auto message = [&](const std::string& number, const std::string& source, const std::string& id) {
+        return R"({"number":")" + number + R"(","time":")" + time + R"(","source":")" + source + R"(","id":")" + id +
+               "\"}";
+    };
+    test::BrokerClient wire(*port);
+    std::vector<std::string> flood;
+    for (int i = 0; i < 300; ++i) flood.push_back(message("0812345678", "flooder", std::to_string(i)));
+    wire.Flood(s.Topic + "/call", flood);
+    wire.Publish(s.Topic + "/call", message("031123456", "kontoret", "k1"));
+    wire.Publish(s.Topic + "/call", message("031123456", "kontoret", "k1"));  // the same call again
+    ASSERT_TRUE(ProcessEventsUntil([this] { return dir.Read(kCallLogFile).find("031123456") != std::string::npos; }));
+    ProcessEventsFor(std::chrono::milliseconds(300));
+    const std::string log = dir.Read(kCallLogFile);
+    std::size_t flooded = 0, real = 0;
+    for (std::size_t at = log.find("0812345678"); at != std::string::npos; at = log.find("0812345678", at + 1)) ++flooded;
+    for (std::size_t at = log.find("031123456"); at != std::string::npos; at = log.find("031123456", at + 1)) ++real;
+    EXPECT_LT(flooded, 30u) << "the flood reached the log";
+    EXPECT_EQ(real, 1u) << "a repeat was logged";
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
 TEST_F(NetworkProgramTest, TheNetworksStateShowsInTheWindowAndTheTrayAndARefusalInANotice) {
     const char* aclPort = std::getenv("RINGLOVA_TEST_MQTT_ACL_PORT");
     if (!aclPort) GTEST_SKIP() << "no broker with an access list";
