@@ -94,7 +94,8 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     for (const std::size_t k : matches) {
         if (!dialledNumbers_.IsCall(bytes, k)) continue;
         try {
-            HandleCall(CallerIdScanner::CleanNumber(CallerIdScanner::CaptureNumber(bytes, length, k)));
+            const std::string raw = CallerIdScanner::CaptureNumber(bytes, length, k);
+            HandleCall(CallerIdScanner::CleanNumber(raw), raw);
         } catch (...) {
             failures.push_back(CurrentErrorText());
         }
@@ -110,7 +111,7 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     if (!failures.empty()) throw BlockErrors(std::move(failures));
 }
 
-void CallPipeline::HandleCall(const std::string& number) {
+void CallPipeline::HandleCall(const std::string& number, const std::string& rawNumber) {
     // 1. Time and date, when the call is recognised.
     const LocalDateTime now = clock_.Now();
     const std::string dateText = FormatShortDate(now);
@@ -150,7 +151,18 @@ void CallPipeline::HandleCall(const std::string& number) {
     const std::string line = ComposeLogLine(number, timeText, dateText, name, locality);
     const std::exception_ptr announceError =
         ListLogAndAnnounce(ring_, surroundings_, announcer_, number, line, [&] {
-            if (publisher_) publisher_->PublishCall({number, name, locality, now, reject, number == kProtectedNumber, line});
+            if (!publisher_) return;
+            NetworkCall call;
+            call.Number = number;
+            call.Name = name;
+            call.Locality = locality;
+            call.Time = now;
+            call.Rejected = reject;
+            call.Withheld = number == kProtectedNumber;
+            call.Line = line;
+            call.Known = entry.found;
+            if (call.Withheld) call.WithheldReason = WithheldReasonOf(rawNumber);
+            publisher_->PublishCall(call);
         });
     if (announceError) std::rethrow_exception(announceError);
 }

@@ -89,7 +89,7 @@ public:
     void HandleBlock(const char* bytes, std::uint16_t length);
 
     // The steps for one call with its cleaned number.
-    void HandleCall(const std::string& number);
+    void HandleCall(const std::string& number, const std::string& rawNumber);
 
     // Every call, once its line is in the log, goes to the publisher as well
     // (borrowed; nullptr, the default, for none).

@@ -215,7 +215,10 @@ void TForm2::ModemReceiveData(const char* Buffer, std::uint16_t BufferLength) {
 }
 
 void TForm2::ShowReceivedCall(const NetworkCall& call) {
-    HandleInTurn([this, call] { ShowNetworkCall(Held().Ring, *this, *announcer_, call); });
+    HandleInTurn([this, call] {
+        if (call.LastKept) ShowLastNetworkCall(Held().Ring, *this, call);
+        else ShowNetworkCall(Held().Ring, *this, *announcer_, call);
+    });
 }
 
 void TForm2::HandleInTurn(std::function<void()> work) {
@@ -311,7 +314,15 @@ void TForm2::SetApplicationTitle(const std::string& title) { setWindowTitle(From
 
 void TForm2::AddCallLine(const std::string& line) {
     Memo1->appendPlainText(FromCp1252(line));
+    // Painted at once (the digits may follow), but once per turn of the event
+    // loop: the calls of a burst after the first are painted with the next turn.
+    if (listPainted_) {
+        Memo1->update();
+        return;
+    }
     Memo1->repaint();
+    listPainted_ = true;
+    QTimer::singleShot(0, this, [this] { listPainted_ = false; });
 }
 
 void TForm2::RefreshViewer() {

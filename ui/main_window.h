@@ -176,6 +176,7 @@ private:
     // whole, in the order it came.
     std::deque<std::function<void()>> waiting_;
     bool handling_ = false;
+    bool listPainted_ = false;  // the call list was painted in this turn of the event loop
     bool displayOnly_ = false;
 };
 

@@ -6,5 +6,6 @@ target_sources(ringlova_ui PRIVATE
   main_window_layout.cpp
   modem_advice.cpp
   network_dialog.cpp
+  network_indicator.cpp
   program_end.cpp
 )

@@ -391,5 +391,35 @@ TEST_F(MainWindowTest, AHangUpAfterStoppingSendsNothingAndTheTimerStillStops) {
     EXPECT_EQ(modem.ReceiveUntilQuiet(300ms), "");
 }
 
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(MainWindowTest, ABurstOfCallLinesPaintsTheCallListOncePerTurnOfTheEventLoop) {
+    ShowWindow();
+    test::ProcessEventsFor(std::chrono::milliseconds(100));
+    PaintCounter counter(form->Memo1->viewport());
+    form->AddCallLine(std::string(80, 'a'));
+    EXPECT_EQ(counter.paints, 1) << "the first line is painted at once (the digits may follow)";
+    for (int i = 0; i < 200; ++i) form->AddCallLine(std::string(80, 'b'));
+    EXPECT_EQ(counter.paints, 1) << "the rest of the burst waits for the next turn";
+    test::ProcessEventsFor(std::chrono::milliseconds(100));
+    EXPECT_LE(counter.paints, 3);
+    EXPECT_EQ(form->Memo1->blockCount(), 201);
+    // A line in a later turn is painted at once again.
+    const int before = counter.paints;
+    form->AddCallLine(std::string(80, 'c'));
+    EXPECT_EQ(counter.paints, before + 1);
+}
+
 }  // namespace
 }  // namespace ringlova
