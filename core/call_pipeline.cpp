@@ -105,37 +105,35 @@ void CallPipeline::HandleCall(const std::string& number) {
     const std::string dateText = FormatShortDate(now);
     const std::string timeText = FormatLongTime(now);
 
-    // 2. First name and reject decision.
-    bool reject = false;
-    std::string name = kNoName;
-    if (number == kProtectedNumber) {
-        name = kProtectedName;
-        reject = IsOn(ring_.IgnoreProtected);
-    }
-
-    // 3. Name base: the last matching entry decides; an empty name keeps the first.
-    const NumberLookup entry = FindByNumber(number);
-    if (entry.found) {
-        reject = entry.ignore;
-        if (!entry.name.empty()) name = entry.name;
-    }
+    // 2. and 3. First name, the name base and the reject decision: the last
+    // matching entry decides; an empty name keeps the first. A name base that
+    // cannot be read costs the call only its entry, and is told once.
+    const CallDecision decision = decider_.Decide(number, IsOn(ring_.IgnoreProtected), now);
+    const bool reject = decision.reject;
+    std::string name = number == kProtectedNumber ? kProtectedName : kNoName;
+    if (decision.entry.found && !decision.entry.name.empty()) name = decision.entry.name;
 
     // 4. Reject: answer now, hang up when the timer fires.
     if (reject) {
         surroundings_.SendModemCommand(kAnswerCommand);
         surroundings_.EnableIgnoreTimer();
     }
+    // Told after the modem has its answer, which must not wait for a window.
+    for (const std::string& text : decider_.TakeNotices()) surroundings_.ShowNotice(text);
 
     // 5. The built-in number.
     if (number == kBuiltInNumber) name = kBuiltInName;
 
-    // 6. Pop-up, 7. title.
-    ShowCallWindows(ring_, surroundings_, number, name);
+    // 6. Pop-up, 7. title; in the quiet hours neither pop-up nor sound.
+    RingSettings ring = ring_;
+    if (decision.quiet) ring.ShowPopup = ring.PlaySound = "0";
+    surroundings_.NoteCall(number, name, reject);
+    ShowCallWindows(ring, surroundings_, number, name);
 
     // 8. Locality, 9. the call list, 10. sound, 11. log.
     const std::string locality = FindLocality(number);
     const std::string line = ComposeLogLine(number, timeText, dateText, name, locality);
-    const std::exception_ptr announceError = ListAnnounceAndLog(ring_, surroundings_, announcer_, number, line);
+    const std::exception_ptr announceError = ListAnnounceAndLog(ring, surroundings_, announcer_, number, line);
 
     // 12. The network, once the line is in the log; it never waits or raises.
     if (publisher_) publisher_->PublishCall({number, name, locality, now, reject, number == kProtectedNumber, line});

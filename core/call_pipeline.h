@@ -18,6 +18,7 @@
 // every later call in it included, and once the whole block is done the texts
 // of every failure go up to the caller together in one BlockErrors.
 
+#include "core/call_decision.h"
 #include "core/call_surroundings.h"
 #include "core/caller_id_scanner.h"
 #include "core/clock.h"
@@ -89,6 +90,9 @@ public:
     // (borrowed; nullptr, the default, for none).
     void SetPublisher(ICallPublisher* publisher) { publisher_ = publisher; }
 
+    // The reject decision every call takes (the name base and the blocking rules).
+    CallDecider& Decider() { return decider_; }
+
 private:
     const MainSettings& main_;
     const RingSettings& ring_;
@@ -96,6 +100,7 @@ private:
     NumberAnnouncer& announcer_;
     IClock& clock_;
     DialledNumberFilter dialledNumbers_;
+    CallDecider decider_;
     ICallPublisher* publisher_ = nullptr;
 };
 

@@ -28,6 +28,17 @@ public:
 
     // Refreshes the log viewer (after every received block).
     virtual void RefreshViewer() = 0;
+
+    // The call about to be shown, once it is decided (before the pop-up): its
+    // number, its name and whether it is being rejected. Nothing by default.
+    virtual void NoteCall(const std::string& number, const std::string& name, bool rejected) {
+        (void)number, (void)name, (void)rejected;
+    }
+
+    // Something the user should know that stops nothing (a name base that
+    // cannot be read, lines of the blocking rules skipped): a notice that does
+    // not wait. Nothing by default.
+    virtual void ShowNotice(const std::string& text) { (void)text; }
 };
 
 }  // namespace ringlova

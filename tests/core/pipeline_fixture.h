@@ -44,7 +44,13 @@ public:
         if (failRefresh) throw std::runtime_error("kan inte l\xE4sa ringlova.log: Permission denied");
     }
 
+    void NoteCall(const std::string& number, const std::string& name, bool rejected) override {
+        noted.push_back(number + "|" + name + (rejected ? "|rejected" : ""));
+    }
+    void ShowNotice(const std::string& text) override { journal_.push_back("notice " + text); }
+
     bool failRefresh = false;  // a viewer whose log cannot be read
+    Journal noted;             // what NoteCall was told, one entry per call
 
 private:
     Journal& journal_;
