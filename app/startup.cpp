@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
+#include "core/call_decision.h"
 #include "core/call_log_file.h"
 #include "namebase/name_base_file.h"
+#include "settings/block_rules.h"
 #include "settings/settings_files.h"
 #include "ui/colour_schemes.h"
 #include "ui/forms.h"
@@ -43,6 +45,12 @@ void RunStartupSequence(TForm2& main) {
 
         EnsureNameBase();
         MigrateSettingsLines();  // writes only when a line is exactly "0"
+
+        // The blocking rules: created with nothing switched on; lines that
+        // were skipped are told once, and the name base is read ahead.
+        CreateBlockRulesIfMissing();
+        main.Decider().Prepare();
+        for (const std::string& text : main.Decider().TakeNotices()) main.ShowNotice(text);
     } catch (...) {
         if (portError) RunGuarded([&portError] { std::rethrow_exception(portError); });
         throw;

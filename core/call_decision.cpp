@@ -77,16 +77,23 @@ void CallDecider::RefreshRules() {
 
 CallDecision CallDecider::Decide(const std::string& number, bool ignoreProtected, const LocalDateTime& now) {
     RefreshRules();
-    NumberLookup entry;
+    RefreshNameBase();
+    return DecideCall(number, index_.Find(number), prefixes_, rules_, ignoreProtected, now);
+}
+
+void CallDecider::Prepare() {
+    RefreshRules();
+    RefreshNameBase();
+}
+
+void CallDecider::RefreshNameBase() {
     try {
-        index_.Update();
-        entry = index_.Find(number);
+        index_.Update();  // empty when it fails
         nameBaseTold_ = false;
     } catch (...) {
         if (!nameBaseTold_) notices_.push_back(CurrentErrorText());
         nameBaseTold_ = true;
     }
-    return DecideCall(number, entry, prefixes_, rules_, ignoreProtected, now);
 }
 
 std::vector<std::string> CallDecider::TakeNotices() {

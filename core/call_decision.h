@@ -65,6 +65,10 @@ public:
 
     // Reads the rules again when the file may have changed.
     void RefreshRules();
+
+    // Reads both sources ahead of the first call (at start-up), so that the
+    // first call does not wait for a large name base to be read.
+    void Prepare();
     const BlockRules& Rules() const { return rules_; }
 
     // What the user should be told, each once, since the last call: a name base
@@ -73,6 +77,8 @@ public:
     std::vector<std::string> TakeNotices();
 
 private:
+    void RefreshNameBase();
+
     NameBaseIndex index_;
     FileWatch rulesWatch_;
     BlockRules rules_;

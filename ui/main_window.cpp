@@ -5,6 +5,7 @@
 #include "core/number_announcer.h"
 #include "serial/comm32.h"
 #include "ui/about_window.h"
+#include "ui/call_list_block.h"
 #include "ui/colour_schemes.h"
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
@@ -73,6 +74,12 @@ TForm2::TForm2(IClock& clock, IMediaPlayer& player)
     TrayIcon1->PopupMenu = PopupMenu1;
     TrayIcon1->SetSeparateIcon(true);
     TrayIcon1->OnClick = [this] { TrayIcon1Click(); };
+
+    // Blocking a caller: from a row of the call list and for the last call.
+    CallNotice = new TNoticeBox(this);
+    OfferBlockOnCallList(*Memo1);
+    PopupMenu1->addSeparator();
+    BlockLast = AddBlockLastAction(*PopupMenu1);
 
     announcer_ = std::make_unique<NumberAnnouncer>(player);
     pipeline_ = std::make_unique<CallPipeline>(Held().Main, Held().Ring, *this, *announcer_, clock);
@@ -307,6 +314,20 @@ void TForm2::AddCallLine(const std::string& line) {
     Memo1->appendPlainText(FromCp1252(line));
     Memo1->repaint();
 }
+
+void TForm2::NoteCall(const std::string& number, const std::string& name, bool rejected) {
+    OfferBlockLast(*BlockLast, number, name);
+    if (Forms().Form8) Forms().Form8->NoteCall(number, name, rejected);
+}
+
+void TForm2::ShowNotice(const std::string& text) {
+    // Every notice of the calls stays readable: a new one joins what is shown.
+    QString shown = FromCp1252(text);
+    if (CallNotice->Showing()) shown = CallNotice->Text() + QStringLiteral("\n\n") + shown;
+    CallNotice->Show(shown);
+}
+
+CallDecider& TForm2::Decider() { return pipeline_->Decider(); }
 
 void TForm2::RefreshViewer() {
     if (Forms().Form7) Forms().Form7->RefreshViewer();

@@ -145,7 +145,9 @@ TEST_F(MainWindowTest, MenusHaveTheirCaptionsAccessKeysAndStatesInOrder) {
         {form->Textrutor, colours},
         {form->Loggfil, {"Visa &loggfilen..."}},
         {form->Hjlp1, {"&Om Ringlova..."}},
-        {form->PopupMenu1, {"&Avsluta", "-", "&Namnbas", "&Loggfil", "-", "&Start", "Sto&p (off)", "-", "&Maxmiera"}},
+        // The design's items, then the block action, off until a call has come.
+        {form->PopupMenu1, {"&Avsluta", "-", "&Namnbas", "&Loggfil", "-", "&Start", "Sto&p (off)", "-", "&Maxmiera",
+                            "-", "Spärra senaste samtal (off)"}},
     };
     for (const auto& m : menus) {
         SCOPED_TRACE(m.menu->title().toStdString());

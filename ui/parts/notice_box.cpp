@@ -11,6 +11,7 @@ TNoticeBox::TNoticeBox(QWidget* owner)
     : QObject(owner), box_(std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Ringlova"), QString(),
                                                          QMessageBox::Ok)) {
     box_->setWindowModality(Qt::NonModal);
+    box_->setTextFormat(Qt::PlainText);  // file names, numbers and error texts, never markup
     box_->setWindowIcon(owner->windowIcon());
 }
 
