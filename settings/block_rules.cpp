@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <cstdio>
 
 namespace ringlova {
@@ -171,8 +172,9 @@ BlockRulesRead ParseBlockRules(std::string_view text) {
     }
     // Each prefix once, in the order first given.
     std::vector<std::string> unique;
+    std::unordered_set<std::string> seen;
     for (const std::string& prefix : read.rules.prefixes) {
-        if (std::find(unique.begin(), unique.end(), prefix) == unique.end()) unique.push_back(prefix);
+        if (seen.insert(prefix).second) unique.push_back(prefix);
     }
     read.rules.prefixes = std::move(unique);
     return read;
