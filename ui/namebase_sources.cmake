@@ -3,5 +3,6 @@ target_sources(ringlova_ui PRIVATE
   change_entry_dialog.cpp
   entry_dialog.cpp
   namebase_controls.cpp
+  namebase_marks.cpp
   namebase_window.cpp
 )
