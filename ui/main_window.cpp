@@ -9,6 +9,7 @@
 #include "ui/colour_schemes.h"
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
+#include "ui/namebase_extras.h"
 #include "ui/namebase_window.h"
 #include "ui/on_ring_dialog.h"
 #include "ui/parts/application.h"
@@ -80,6 +81,7 @@ TForm2::TForm2(IClock& clock, IMediaPlayer& player)
     OfferBlockOnCallList(*Memo1);
     PopupMenu1->addSeparator();
     BlockLast = AddBlockLastAction(*PopupMenu1);
+    AddNameBaseExtras(*Namnbas, *this);  // the blocking rules, contacts in and out
 
     announcer_ = std::make_unique<NumberAnnouncer>(player);
     pipeline_ = std::make_unique<CallPipeline>(Held().Main, Held().Ring, *this, *announcer_, clock);

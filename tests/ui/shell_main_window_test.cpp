@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, MenusHaveTheirCaptionsAccessKeysAndStatesInOrder) {
         {form->Arkiv, {"&Avsluta", "&Minimera"}},
         {form->StartStopp, {"&Start", "Sto&p (off)", "Initialisera &modemet (off)"}},
         {form->Installningar, {"&Inställningar...", "&Vid ringning..."}},
-        {form->Namnbas, {"&Namnbas..."}},
+        {form->Namnbas, {"&Namnbas...", "-", "&Spärrar...", "&Importera kontakter...", "&Exportera till CSV..."}},
         {form->Frger1, {"&Bakgrund", "&Textrutor"}},
         {form->Bakgrund, colours},
         {form->Textrutor, colours},
