@@ -99,6 +99,15 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     if (!failures.empty()) throw BlockErrors(std::move(failures));
 }
 
+void CallPipeline::HandleNetworkCall(const NetworkCall& call) {
+    const CallDecision decision = decider_.Decide(call.Number, false, clock_.Now());
+    for (const std::string& text : decider_.TakeNotices()) surroundings_.ShowNotice(text);
+    RingSettings ring = ring_;
+    if (decision.quiet) ring.ShowPopup = ring.PlaySound = "0";
+    surroundings_.NoteCall(call.Number, call.Name, call.Rejected);
+    ShowNetworkCall(ring, surroundings_, announcer_, call);
+}
+
 void CallPipeline::HandleCall(const std::string& number) {
     // 1. Time and date, when the call is recognised.
     const LocalDateTime now = clock_.Now();

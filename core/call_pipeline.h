@@ -86,6 +86,11 @@ public:
     // The steps for one call with its cleaned number.
     void HandleCall(const std::string& number);
 
+    // A call from another computer: its window-side steps (ShowNetworkCall),
+    // with this program's quiet hours; it was answered or not over there, and
+    // the pop-up says which. Never a modem command.
+    void HandleNetworkCall(const NetworkCall& call);
+
     // Every call, once its line is in the log, goes to the publisher as well
     // (borrowed; nullptr, the default, for none).
     void SetPublisher(ICallPublisher* publisher) { publisher_ = publisher; }

@@ -218,7 +218,7 @@ void TForm2::ModemReceiveData(const char* Buffer, std::uint16_t BufferLength) {
 }
 
 void TForm2::ShowReceivedCall(const NetworkCall& call) {
-    HandleInTurn([this, call] { ShowNetworkCall(Held().Ring, *this, *announcer_, call); });
+    HandleInTurn([this, call] { pipeline_->HandleNetworkCall(call); });
 }
 
 void TForm2::HandleInTurn(std::function<void()> work) {

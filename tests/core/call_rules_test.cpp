@@ -121,5 +121,23 @@ TEST_F(PipelineTest, RulesAndNameBaseEditedBetweenCallsApplyFromTheNextCall) {
                                            "0900123456|**** Inget namn ****|rejected", "0900123456|Tips"}));
 }
 
+TEST_F(PipelineTest, ACallFromTheNetworkKeepsThisComputersQuietHoursAndItsRejection) {
+    NetworkCall call;
+    call.Number = "0812345678";
+    call.Name = "Nils";
+    call.Time = {2026, 12, 22, 14, 5, 0};
+    call.Rejected = true;
+    dir.Write(kBlockRulesFile, "[block]\nprefix = 08\nquiet = 14:00-15:00\n");  // the fixture's clock reads 14:05
+    pipeline.HandleNetworkCall(call);
+    EXPECT_EQ(surroundings.noted, Journal{"0812345678|Nils|rejected"});
+    EXPECT_TRUE(Only("popup ").empty());
+    EXPECT_TRUE(Only("play ").empty());
+    EXPECT_TRUE(Only("modem ").empty());  // a display never answers, whatever its rules
+    EXPECT_EQ(LoadLogLines().size(), 1u);
+    dir.Write(kBlockRulesFile, "[block]\n");
+    pipeline.HandleNetworkCall(call);
+    EXPECT_EQ(Only("popup ").size(), 1u);
+}
+
 }  // namespace
 }  // namespace ringlova
