@@ -39,6 +39,7 @@ int MinuteOf(const QTime& time) { return time.hour() * 60 + time.minute(); }
 TBlockRulesDialog::TBlockRulesDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Spärrar"));
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed border, as the other dialogs
 
     auto* prefixes = new QGroupBox(QStringLiteral("Besvara och lägg på samtal från nummer som börjar med"), this);
     auto* prefixLayout = new QVBoxLayout(prefixes);
