@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "core/call_decision.h"
+#include "common/error_report.h"
 #include "core/call_log_file.h"
 #include "namebase/name_base_file.h"
 #include "settings/block_rules.h"
@@ -35,6 +36,17 @@ void RunStartupSequence(TForm2& main) {
         }
     }
 
+    // The blocking rules: created with nothing switched on; lines that were
+    // skipped are told once, and the name base is read ahead of the first
+    // call. None of it stops the start: each problem is a notice.
+    try {
+        CreateBlockRulesIfMissing();
+    } catch (...) {
+        main.ShowNotice(CurrentErrorText());
+    }
+    main.Decider().Prepare();
+    for (const std::string& text : main.Decider().TakeNotices()) main.ShowNotice(text);
+
     try {
         if (RingSettingsMissing()) WriteRingDefaults(kReservedLine);
         LoadRingSettings(Held().Ring);
@@ -45,12 +57,6 @@ void RunStartupSequence(TForm2& main) {
 
         EnsureNameBase();
         MigrateSettingsLines();  // writes only when a line is exactly "0"
-
-        // The blocking rules: created with nothing switched on; lines that
-        // were skipped are told once, and the name base is read ahead.
-        CreateBlockRulesIfMissing();
-        main.Decider().Prepare();
-        for (const std::string& text : main.Decider().TakeNotices()) main.ShowNotice(text);
     } catch (...) {
         if (portError) RunGuarded([&portError] { std::rethrow_exception(portError); });
         throw;

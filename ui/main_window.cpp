@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "common/cp1252.h"
 #include "common/error_report.h"
 #include "core/call_pipeline.h"
 #include "core/number_announcer.h"
@@ -30,6 +31,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace ringlova {
 
@@ -323,6 +326,7 @@ void TForm2::NoteCall(const std::string& number, const std::string& name, bool r
 }
 
 void TForm2::ShowNotice(const std::string& text) {
+    std::fprintf(stderr, "ringlova: %s\n", Cp1252ToUtf8(text).c_str());
     // Every notice of the calls stays readable: a new one joins what is shown.
     QString shown = FromCp1252(text);
     if (CallNotice->Showing()) shown = CallNotice->Text() + QStringLiteral("\n\n") + shown;

@@ -2,6 +2,8 @@
 // sequence in a working directory, from an empty one to configured flags.
 #include "app/program.h"
 
+#include "core/call_decision.h"
+
 #include "serial/comm32.h"
 #include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
@@ -18,6 +20,7 @@
 #include "ui/namebase_window.h"
 #include "ui/on_ring_dialog.h"
 #include "ui/parts/message_box.h"
+#include "ui/parts/notice_box.h"
 #include "ui/parts/tray_icon.h"
 #include "ui/parts/ttimer.h"
 #include "ui/popup.h"
@@ -91,6 +94,7 @@ TEST_F(StartupTest, FirstStartInAnEmptyDirectoryCreatesEveryFile) {
     EXPECT_TRUE(dir.Exists("namnbas.dat"));
     EXPECT_EQ(dir.Read("namnbas.dat"), "");
     EXPECT_FALSE(dir.Exists("Namnbas.tmp"));
+    EXPECT_EQ(dir.Read("ringlova-block.ini"), "[block]\nprefix =\nunknown = 0\nquiet =\n");  // nothing on
 
     EXPECT_EQ(Main().pos(), QPoint(104, 220));
     EXPECT_FALSE(Main().Listening());
@@ -210,6 +214,23 @@ TEST_F(StartupTest, ANameBaseWithOldSettingsLinesIsRewrittenOnce) {
     dir.Write("namnbas.dat", ":0812345678\r\nNils\r\n0\r\n");
     StartProgram();
     EXPECT_EQ(dir.Read("namnbas.dat"), ":0812345678\r\nNils\r\n0000000000~0\r\n");
+}
+
+TEST_F(StartupTest, RulesWithRubbishAreToldOnceAndTheValidLinesApply) {
+    dir.Write("ringlova-block.ini", "[block]\nprefix = 0900, 09x9\nprefix = 0939\nfarg = bl\xC3\xA5\n");
+    StartProgram();
+    ASSERT_TRUE(Main().CallNotice->Showing());
+    const QString notice = Main().CallNotice->Text();
+    EXPECT_TRUE(notice.contains(QStringLiteral("rad 2:"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("rad 4: okänd nyckel \"farg\""))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("rad 3:")));
+    EXPECT_EQ(Main().Decider().Rules().prefixes, std::vector<std::string>{"0939"});
+    EXPECT_EQ(dir.Read("ringlova-block.ini"), "[block]\nprefix = 0900, 09x9\nprefix = 0939\nfarg = bl\xC3\xA5\n");
+    Main().CallNotice->Close();
+    const std::string call = "NMBR = 0939123456\r\n";
+    Main().ModemReceiveData(call.data(), static_cast<std::uint16_t>(call.size()));
+    EXPECT_FALSE(Main().CallNotice->Showing());  // the same lines are not told again
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
 }  // namespace
