@@ -104,7 +104,7 @@ void CallPipeline::HandleNetworkCall(const NetworkCall& call) {
     for (const std::string& text : decider_.TakeNotices()) surroundings_.ShowNotice(text);
     RingSettings ring = ring_;
     if (decision.quiet) ring.ShowPopup = ring.PlaySound = "0";
-    surroundings_.NoteCall(call.Number, call.Name, call.Rejected);
+    surroundings_.NoteCall({call.Number, call.Name, call.Rejected, decision.entry.found && decision.entry.ignore});
     ShowNetworkCall(ring, surroundings_, announcer_, call);
 }
 
@@ -136,7 +136,7 @@ void CallPipeline::HandleCall(const std::string& number) {
     // 6. Pop-up, 7. title; in the quiet hours neither pop-up nor sound.
     RingSettings ring = ring_;
     if (decision.quiet) ring.ShowPopup = ring.PlaySound = "0";
-    surroundings_.NoteCall(number, name, reject);
+    surroundings_.NoteCall({number, name, reject, decision.entry.found && decision.entry.ignore});
     ShowCallWindows(ring, surroundings_, number, name);
 
     // 8. Locality, 9. the call list, 10. sound, 11. log.

@@ -23,6 +23,8 @@ QString WhyNotBlockable(const std::string& number) {
     return {};
 }
 
+QString AlreadyBlockedTip() { return QStringLiteral("Numret \u00E4r redan sp\u00E4rrat"); }
+
 void OfferBlock(QAction& action, const std::string& number) {
     const QString why = WhyNotBlockable(number);
     action.setEnabled(why.isEmpty());

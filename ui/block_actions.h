@@ -26,6 +26,9 @@ QString WhyNotBlockable(const std::string& number);
 // Enables the action for the number, or disables it with the reason as tooltip.
 void OfferBlock(QAction& action, const std::string& number);
 
+// "Numret är redan spärrat", the tooltip of an action whose caller is blocked.
+QString AlreadyBlockedTip();
+
 // The name a call showed, as the name of a new entry: nothing for the program's
 // own texts for no name and a withheld caller.
 std::string EntryNameOfCall(const std::string& shownName);

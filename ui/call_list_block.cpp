@@ -64,14 +64,19 @@ QAction* AddBlockLastAction(QMenu& menu) {
     return action;
 }
 
-void OfferBlockLast(QAction& action, const std::string& number, const std::string& name) {
+void OfferBlockLast(QAction& action, const std::string& number, const std::string& name, bool blocked) {
     QObject::disconnect(&action, &QAction::triggered, nullptr, nullptr);
     OfferBlock(action, number);
+    if (blocked) {
+        action.setEnabled(false);
+        action.setToolTip(AlreadyBlockedTip());
+        return;
+    }
     QObject::connect(&action, &QAction::triggered, &action, [&action, number, name] {
         RunGuarded([&] {
             Tell(BlockCallerNow(number, name));
             action.setEnabled(false);
-            action.setToolTip(QStringLiteral("Senaste samtal \u00E4r sp\u00E4rrat"));
+            action.setToolTip(AlreadyBlockedTip());
         });
     });
 }

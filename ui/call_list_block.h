@@ -25,6 +25,6 @@ QAction* AddBlockRowAction(QMenu& menu, const std::string& line);
 QAction* AddBlockLastAction(QMenu& menu);
 
 // The last call as the tray action acts on it.
-void OfferBlockLast(QAction& action, const std::string& number, const std::string& name);
+void OfferBlockLast(QAction& action, const std::string& number, const std::string& name, bool blocked);
 
 }  // namespace ringlova

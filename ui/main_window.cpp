@@ -320,9 +320,9 @@ void TForm2::AddCallLine(const std::string& line) {
     Memo1->repaint();
 }
 
-void TForm2::NoteCall(const std::string& number, const std::string& name, bool rejected) {
-    OfferBlockLast(*BlockLast, number, name);
-    if (Forms().Form8) Forms().Form8->NoteCall(number, name, rejected);
+void TForm2::NoteCall(const NotedCall& call) {
+    OfferBlockLast(*BlockLast, call.number, call.name, call.blocked);
+    if (Forms().Form8) Forms().Form8->NoteCall(call.number, call.name, call.rejected, call.blocked);
 }
 
 void TForm2::ShowNotice(const std::string& text) {

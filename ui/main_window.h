@@ -156,7 +156,7 @@ public:
     void SetApplicationTitle(const std::string& title) override;
     void AddCallLine(const std::string& line) override;
     void RefreshViewer() override;
-    void NoteCall(const std::string& number, const std::string& name, bool rejected) override;
+    void NoteCall(const NotedCall& call) override;
     void ShowNotice(const std::string& text) override;
 
     // The reject decision of the calls (its rules, read again when they change).

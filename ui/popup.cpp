@@ -147,8 +147,8 @@ void TForm8::PaintNow() {
     repaint();  // also the texts of a second call, on a pop-up already shown
 }
 
-void TForm8::NoteCall(const std::string& number, const std::string& name, bool rejected) {
-    BlockStrip->SetCall(number, name, rejected);
+void TForm8::NoteCall(const std::string& number, const std::string& name, bool rejected, bool blocked) {
+    BlockStrip->SetCall(number, name, rejected, blocked);
     ShowBlockStrip(true);
 }
 

@@ -46,7 +46,7 @@ public:
     // is decided): the pop-up grows by the strip that offers to block the
     // caller and says whether the call was rejected. The test (ShowModal) shows
     // the pop-up without it.
-    void NoteCall(const std::string& number, const std::string& name, bool rejected);
+    void NoteCall(const std::string& number, const std::string& name, bool rejected, bool blocked);
 
     // Shows the window and returns when it closes. Raises std::runtime_error
     // "Cannot make a visible window modal" when it is already on the screen;

@@ -26,10 +26,16 @@ TPopupBlockStrip::TPopupBlockStrip(QWidget* popup) : QWidget(popup) {
     connect(BlockButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { BlockClick(); }); });
 }
 
-void TPopupBlockStrip::SetCall(const std::string& number, const std::string& name, bool rejected) {
+void TPopupBlockStrip::SetCall(const std::string& number, const std::string& name, bool rejected, bool blocked) {
     number_ = number;
     name_ = name;
     RejectedLabel->setVisible(rejected);
+    if (blocked) {
+        BlockButton->setText(QStringLiteral("Sp\u00E4rrat"));
+        BlockButton->setEnabled(false);
+        BlockButton->setToolTip(AlreadyBlockedTip());
+        return;
+    }
     const QString why = WhyNotBlockable(number);
     BlockButton->setText(BlockCaption());
     BlockButton->setEnabled(why.isEmpty());

@@ -22,9 +22,9 @@ public:
 
     explicit TPopupBlockStrip(QWidget* popup);
 
-    // The call the pop-up shows next: its number, the name shown and whether it
-    // was rejected.
-    void SetCall(const std::string& number, const std::string& name, bool rejected);
+    // The call the pop-up shows next: its number, the name shown, whether it
+    // was rejected and whether the caller is blocked already.
+    void SetCall(const std::string& number, const std::string& name, bool rejected, bool blocked);
 
     // The block action: BlockCaller for the call's number.
     void BlockClick();

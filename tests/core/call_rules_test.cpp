@@ -43,9 +43,7 @@ TEST_P(PipelineRules, RejectedOrLetThrough) {
     EXPECT_EQ(Only("popup ").size(), c.shown ? 1u : 0u);
     EXPECT_EQ(Only("play ").empty(), !c.shown);
     ASSERT_EQ(surroundings.noted.size(), 1u);
-    EXPECT_EQ(surroundings.noted[0].size() > 9 && surroundings.noted[0].substr(surroundings.noted[0].size() - 9) ==
-                                                      "|rejected",
-              c.rejected);
+    EXPECT_EQ(surroundings.noted[0].find("|rejected") != std::string::npos, c.rejected);
     ASSERT_EQ(LoadLogLines().size(), 1u);  // every call is logged, rejected or not
     EXPECT_EQ(Only("notice ").size(), 0u);
 }

@@ -44,8 +44,9 @@ public:
         if (failRefresh) throw std::runtime_error("kan inte l\xE4sa ringlova.log: Permission denied");
     }
 
-    void NoteCall(const std::string& number, const std::string& name, bool rejected) override {
-        noted.push_back(number + "|" + name + (rejected ? "|rejected" : ""));
+    void NoteCall(const NotedCall& call) override {
+        noted.push_back(call.number + "|" + call.name + (call.rejected ? "|rejected" : "") +
+                        (call.blocked ? "|blocked" : ""));
     }
     void ShowNotice(const std::string& text) override { journal_.push_back("notice " + text); }
 

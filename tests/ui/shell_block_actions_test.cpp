@@ -54,11 +54,14 @@ TEST_F(BlockActionsTest, ThePopupBlocksTheCallerAndSaysSoAtTheNextCall) {
 
     Call("0812345678");
     EXPECT_TRUE(SaysRejected());
+    EXPECT_FALSE(popup.BlockStrip->BlockButton->isEnabled());  // blocked already
+    EXPECT_FALSE(form->BlockLast->isEnabled());
     EXPECT_EQ(popup.BlockStrip->RejectedLabel->text(), QStringLiteral("Spärrat: besvarat och pålagt"));
     EXPECT_EQ(popup.BlockStrip->RejectedLabel->textFormat(), Qt::PlainText);
     EXPECT_EQ(popup.Label2->text(), QStringLiteral("Spärrat nummer"));
     Call("031123456");
     EXPECT_FALSE(SaysRejected());
+    EXPECT_TRUE(popup.BlockStrip->BlockButton->isEnabled());
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 
     // The on-ring dialog's test shows the design's pop-up alone.
