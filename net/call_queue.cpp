@@ -17,7 +17,7 @@ namespace {
 bool IsMessage(std::string_view line) {
     std::string error;
     const auto value = ParseJson(line, error);
-    return value && value->kind == JsonValue::Kind::Object;
+    return value && value->is_object();
 }
 
 }  // namespace
