@@ -20,13 +20,13 @@ namespace ringlova {
 
 namespace {
 
-FileChoiceSeam::Chooser& Chooser() {
+FileChoiceSeam::Chooser& InstalledChooser() {
     static FileChoiceSeam::Chooser chooser;
     return chooser;
 }
 
 QString ChooseFile(QWidget& owner, bool save) {
-    if (Chooser()) return Chooser()(save);
+    if (InstalledChooser()) return InstalledChooser()(save);
     if (save) {
         return QFileDialog::getSaveFileName(&owner, QStringLiteral("Exportera namnbasen"),
                                             QStringLiteral("namnbas.csv"), QStringLiteral("CSV (*.csv)"));
@@ -40,7 +40,7 @@ std::string LocalPath(const QString& path) { return QFile::encodeName(path).toSt
 }  // namespace
 
 namespace FileChoiceSeam {
-void SetChooser(Chooser chooser) { Chooser() = std::move(chooser); }
+void SetChooser(Chooser chooser) { InstalledChooser() = std::move(chooser); }
 }  // namespace FileChoiceSeam
 
 TBlockRulesDialog& BlockRulesDialog(QWidget& owner) {

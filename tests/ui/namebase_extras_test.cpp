@@ -5,7 +5,11 @@
 #include "ui/block_rules_dialog.h"
 #include "ui/namebase_extras.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTimeEdit>
+
+#include <vector>
 
 namespace ringlova::test {
 namespace {
@@ -64,6 +68,33 @@ TEST_F(NameBaseUiTest, ImportAsksWithTheSummaryAndWritesOnlyOnYes) {
     ImportContactsFrom("kontakter.csv");
     EXPECT_EQ(Base(), Entry("0811", "Anna") + Entry("0701112233", "Berit"));
     EXPECT_EQ(Rows(), (QStringList{"Anna", "Berit"}));  // the open window shows them at once
+}
+
+TEST_F(NameBaseUiTest, TheMenuItemsAskForTheFileAndACancelDoesNothing) {
+    WriteBase(Entry("0811", "Anna", kIgnored));
+    QWidget owner;
+    QMenu menu;
+    AddNameBaseExtras(menu, owner);
+    QStringList captions;
+    for (QAction* action : menu.actions()) captions.append(action->text());
+    EXPECT_EQ(captions, (QStringList{"", "&Spärrar...", "&Importera kontakter...", "&Exportera till CSV..."}));
+
+    std::vector<bool> asked;
+    FileChoiceSeam::SetChooser([&asked](bool save) {
+        asked.push_back(save);
+        return save ? QStringLiteral("ut.csv") : QString();  // the import is cancelled
+    });
+    menu.actions()[2]->trigger();
+    menu.actions()[3]->trigger();
+    FileChoiceSeam::SetChooser({});
+    EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(MessageBoxSeam::TakeQuestions().isEmpty());
+    EXPECT_EQ(dir.Read("ut.csv"), "\xEF\xBB\xBFNamn;Nummer;Sp\xC3\xA4rrad\r\nAnna;0811;1\r\n");
+    EXPECT_EQ(Base(), Entry("0811", "Anna", kIgnored));
+
+    menu.actions()[1]->trigger();  // the rules' dialog, made for the owner
+    EXPECT_TRUE(BlockRulesDialog(owner).isVisible());
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
 }  // namespace
