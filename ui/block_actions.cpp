@@ -15,7 +15,7 @@ QString BlockCaption() { return QStringLiteral("Sp\u00E4rra"); }
 QString BlockLastCaption() { return QStringLiteral("Sp\u00E4rra senaste samtal"); }
 
 QString WhyNotBlockable(const std::string& number) {
-    if (number.empty()) return QStringLiteral("Inget samtal att sp\u00E4rra \u00E4n");
+    if (number.empty()) return QStringLiteral("Inget samtal att sp\u00E4rra");
     if (number == kProtectedNumber)
         return QStringLiteral("Ett skyddat nummer kan inte sp\u00E4rras: numret visas inte. "
                               "V\u00E4lj \u201DIgnorera skyddade nummer\u201D under Vid ringning i st\u00E4llet.");

@@ -330,6 +330,8 @@ void TForm2::ShowNotice(const std::string& text) {
     // Every notice of the calls stays readable: a new one joins what is shown.
     QString shown = FromCp1252(text);
     if (CallNotice->Showing()) shown = CallNotice->Text() + QStringLiteral("\n\n") + shown;
+    constexpr qsizetype kMostShown = 4000;  // the newest, should many come before the box is closed
+    if (shown.size() > kMostShown) shown = shown.right(kMostShown);
     CallNotice->Show(shown);
 }
 
