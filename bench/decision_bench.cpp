@@ -87,7 +87,21 @@ void WriteFiles() {
     bench::WriteBytes(kBlockRulesFile, rules);
 }
 
+// What the decision cost when the name base was read and searched at every
+// call, for comparison.
+void FileLookUpPerCall() {
+    std::vector<double> times;
+    for (int i = 0; i < 40; ++i) {
+        const auto t = Clock::now();
+        FindByNumber(Digits("07", (i * 997) % kEntries, 8));
+        times.push_back(Ms(Clock::now() - t));
+    }
+    std::printf("  for comparison, reading and searching the file at every call: median %.2f ms, worst %.2f ms\n",
+                Percentile(times, 0.5), Percentile(times, 1.0));
+}
+
 bool DecisionPerCall() {
+    FileLookUpPerCall();
     CallDecider decider;
     const auto begin = Clock::now();
     decider.Prepare();
