@@ -1,11 +1,13 @@
 #include "namebase/contacts_import.h"
 
 #include "common/cp1252.h"
+#include "common/file_watch.h"
 #include "common/text_file.h"
 #include "namebase/number_forms.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <optional>
 #include <unordered_set>
 
@@ -497,8 +499,12 @@ ContactsRead ReadContactsCsv(std::string_view bytes, const std::string& fileName
 }
 
 ContactsRead ReadContacts(const std::string& path) {
-    const std::string bytes = ReadFile(path);
     const std::string shownName = path.substr(path.find_last_of('/') + 1);
+    // Looked at before it is read: a huge file is refused without holding it.
+    if (const std::optional<FileStamp> stamp = StampOfPath(path);
+        stamp && static_cast<std::uint64_t>(stamp->size) > kMaxContactsFile)
+        Refuse(shownName, 1, "filen \xE4r st\xF6rre \xE4n 64 MB");
+    const std::string bytes = ReadFile(path);
     if (bytes.size() > kMaxContactsFile) Refuse(shownName, 1, "filen \xE4r st\xF6rre \xE4n 64 MB");
     std::string_view start(bytes);
     if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);

@@ -126,6 +126,15 @@ TEST_F(ContactsImportTest, BadFilesNameTheFileAndTheLineAndWriteNothing) {
     for (const auto& c : cases) {
         EXPECT_EQ(ErrorOf(c.bytes, c.name).rfind(c.error, 0), 0u) << ErrorOf(c.bytes, c.name);
     }
+    // A file larger than any export is refused before it is read (a sparse one here).
+    dir.Write("stor.vcf", "BEGIN:VCARD\n");
+    std::filesystem::resize_file("stor.vcf", 100u << 20);
+    try {
+        ReadContacts("stor.vcf");
+        ADD_FAILURE() << "no error for stor.vcf";
+    } catch (const ContactsError& e) {
+        EXPECT_EQ(std::string(e.what()), "stor.vcf, rad 1: filen \xE4r st\xF6rre \xE4n 64 MB");
+    }
     EXPECT_EQ(Base(), Entry("0811", "Anna"));
 }
 
