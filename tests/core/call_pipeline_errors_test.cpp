@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 namespace ringlova {
@@ -102,6 +104,28 @@ TEST_F(PipelineTest, ANameBaseThatCannotBeReadCostsTheCallsOnlyTheirNamesAndIsTo
     Block(kTwoCalls);
     EXPECT_EQ(Only("notice "), (Journal{unreadable, unreadable}));
     EXPECT_EQ(LoadLogLines().size(), 8u);
+}
+
+// A name base its user may not read (root reads every file: CTest runs this
+// again as another user, tests/support/as_other_user.sh).
+class UnreadableNameBaseCallsTest : public PipelineTest {
+protected:
+    void SetUp() override {
+        if (::geteuid() == 0) GTEST_SKIP() << "root reads every file; run as another user";
+    }
+};
+
+TEST_F(UnreadableNameBaseCallsTest, CallsGoOnAsUnknownCallersAndTheFileKeepsItsBytes) {
+    const std::string base = Entry("0312345678", "Nils", kIgnored);
+    dir.Write(kNameBaseFile, base);
+    ::chmod(kNameBaseFile, 0200);
+    Block(kTwoCalls);
+    Block(kTwoCalls);
+    ::chmod(kNameBaseFile, 0600);
+    EXPECT_EQ(Only("notice "), Journal{"notice kan inte l\xE4sa namnbas.dat: Permission denied"});
+    EXPECT_TRUE(Only("modem ").empty());  // its reject flag could not be read
+    EXPECT_EQ(LoadLogLines().size(), 4u);
+    EXPECT_EQ(dir.Read(kNameBaseFile), base);
 }
 
 TEST_F(PipelineTest, AnUnreadableAreaCodeTableEndsEachCallAfterItsTitle) {
