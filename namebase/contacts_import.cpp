@@ -264,16 +264,19 @@ ContactsRead ReadVCard(std::string_view bytes, const std::string& fileName) {
     for (const PhysicalLine& line : lines) {
         if (!logical.empty()) {
             std::string& last = logical.back().second;
-            if (!line.text.empty() && (line.text.front() == ' ' || line.text.front() == '\t')) {
-                last.append(line.text.substr(1));
-                if (last.size() > kMaxContactsLine) Refuse(fileName, line.number, "raden \xE4r f\xF6r l\xE5ng");
-                continue;
-            }
+            // A soft break first: what follows it is the value's own text,
+            // a leading blank included.
             if (!last.empty() && last.back() == '=' && HeaderSaysQuotedPrintable(last)) {
                 last.pop_back();
                 last.append(line.text);
+            } else if (!line.text.empty() && (line.text.front() == ' ' || line.text.front() == '\t')) {
+                last.append(line.text.substr(1));
+            } else {
+                logical.push_back({line, std::string(line.text)});
                 continue;
             }
+            if (last.size() > kMaxContactsLine) Refuse(fileName, line.number, "raden \xE4r f\xF6r l\xE5ng");
+            continue;
         }
         logical.push_back({line, std::string(line.text)});
     }

@@ -69,6 +69,11 @@ TEST_F(ContactsImportTest, VCard4AndSpreadsheetExports) {
                         "TEL;VALUE=uri:tel:+46-8-111-22-33;ext=12\nEND:VCARD\n");
     EXPECT_EQ(Listed(ReadContacts("v4.vcf")), (std::vector<std::string>{"0705556677 Eva , Ek", "081112233 Eva , Ek"}));
 
+    // A soft break whose next line begins with a blank: the blank is the name's own.
+    dir.Write("mjuk.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Eva=\r\n"
+                          " =C3=85kesson\r\nTEL;CELL:0705556677\r\nEND:VCARD\r\n");
+    EXPECT_EQ(Listed(ReadContacts("mjuk.vcf")), (std::vector<std::string>{"0705556677 Eva \xC5kesson"}));
+
     const ContactsRead sheet = ReadContacts(Fixture("spreadsheet.csv"));  // ";" and CP1252
     EXPECT_EQ(Listed(sheet), (std::vector<std::string>{"081234567 \xC5sa Str\xF6m", "0701112233 \xC5sa Str\xF6m",
                                                        "0702223344 Nilsson; Nils", "031123456 Berit \"Bettan\" Ek"}));
