@@ -10,6 +10,10 @@
 #include "ui/popup_block.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -104,6 +108,25 @@ TEST_F(BlockActionsTest, TheTrayAndACallListRowBlockTheirOwnCall) {
     EXPECT_EQ(dir.Read(kNameBaseFile), test::Entry("031123456", "Sp\xE4rrat nummer", test::kIgnored) +
                                            ":08123456 \r\nKort nummer\r\n0100000000~\r\n");
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(BlockActionsTest, TheCallListsContextMenuOffersToBlockTheRowUnderTheMouse) {
+    Call("0812345678");
+    Call("031123456");
+    // The menu's own items, then "Spärra"; chosen for the first row.
+    QStringList offered;
+    QTimer::singleShot(0, form.get(), [&offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) offered.append(action->text());
+        menu->actions().back()->trigger();
+        menu->close();
+    });
+    const QRect firstRow = form->Memo1->cursorRect(QTextCursor(form->Memo1->document()->firstBlock()));
+    emit form->Memo1->customContextMenuRequested(firstRow.center());
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_EQ(offered.back(), QStringLiteral("Spärra"));
+    EXPECT_EQ(dir.Read(kNameBaseFile), test::Entry("0812345678", "Sp\xE4rrat nummer", test::kIgnored));
 }
 
 }  // namespace
