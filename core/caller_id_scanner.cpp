@@ -66,12 +66,26 @@ std::string CallerIdScanner::CaptureNumber(const char* block, std::size_t length
             next += 1;
         }
     }
-    while (raw.size() < kRawNumberLength) raw += At(block, length, next++);
+    std::size_t take = kRawNumberLength;
+    // "0046" is "+46" written with the international prefix: CleanNumber makes it
+    // "0", so three characters more are taken to leave 12 after it.
+    if (raw.empty() && NationalPrefixLength(std::string_view(block + std::min(next, length),
+                                                             length - std::min(next, length))) != 0)
+        take += kSwedenPrefix.size() - 1;
+    while (raw.size() < take) raw += At(block, length, next++);
     return raw;
+}
+
+std::size_t NationalPrefixLength(std::string_view raw) {
+    return raw.size() > kSwedenPrefix.size() && raw.compare(0, kSwedenPrefix.size(), kSwedenPrefix) == 0 &&
+                   IsDigit(raw[kSwedenPrefix.size()])
+               ? kSwedenPrefix.size()
+               : 0;
 }
 
 std::string CallerIdScanner::CleanNumber(const std::string& raw) {
     std::string number = raw;
+    if (const std::size_t prefix = NationalPrefixLength(raw)) number = "0" + raw.substr(prefix);
     number.resize(kRawNumberLength, ' ');
     for (char& c : number) {
         if (!IsDigit(c)) c = ' ';

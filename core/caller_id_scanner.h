@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ringlova {
@@ -19,6 +20,13 @@ inline constexpr const char* kProtectedNumber = "**SKYDDAT**";
 
 // Characters taken after a completed pattern.
 inline constexpr std::size_t kRawNumberLength = 12;
+
+// Sweden's country code written with the international prefix.
+inline constexpr std::string_view kSwedenPrefix = "0046";
+
+// 4 when the text begins with "0046" and a digit (a Swedish number in
+// international form), else 0.
+std::size_t NationalPrefixLength(std::string_view raw);
 
 class CallerIdScanner {
 public:
@@ -59,12 +67,16 @@ public:
     // international form is taken as the national network writes it, before the
     // 12 are counted: "+46" becomes "0" and the "+" of any other country "00",
     // so that +46812345678 and 0812345678 are the same number to everything
-    // after the scanner, whatever their length. A "+" that no digit follows
+    // after the scanner, whatever their length; after "0046" 15 are taken, for
+    // CleanNumber to make it "0". A "+" that no digit follows
     // stays, and so makes the call a protected one.
     static std::string CaptureNumber(const char* block, std::size_t length, std::size_t k);
 
-    // Non-digits become blanks; a leading blank means a protected call; then the
-    // number is cut to 10 characters when character 11 is a blank, and to 9 when
+    // A number that begins with "0046" and a digit is first taken in national
+    // form, "0" and what follows, as "+46" is by CaptureNumber (which takes
+    // three characters more for it); of a longer raw text only the first 12
+    // characters then count. Non-digits become blanks; a leading blank means a
+    // protected call; then the number is cut to 10 characters when character 11 is a blank, and to 9 when
     // character 10 is a blank. The result has 9, 10 or 12 characters (or is
     // kProtectedNumber).
     static std::string CleanNumber(const std::string& raw);

@@ -1,14 +1,17 @@
 #include "ui/main_window.h"
 
+#include "common/cp1252.h"
 #include "common/error_report.h"
 #include "core/call_pipeline.h"
 #include "core/number_announcer.h"
 #include "serial/comm32.h"
 #include "ui/about_window.h"
+#include "ui/call_list_block.h"
 #include "ui/colour_schemes.h"
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
 #include "ui/modem_advice.h"
+#include "ui/namebase_extras.h"
 #include "ui/namebase_window.h"
 #include "ui/on_ring_dialog.h"
 #include "ui/parts/application.h"
@@ -29,6 +32,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace ringlova {
 
@@ -75,6 +80,13 @@ TForm2::TForm2(IClock& clock, IMediaPlayer& player)
     TrayIcon1->PopupMenu = PopupMenu1;
     TrayIcon1->SetSeparateIcon(true);
     TrayIcon1->OnClick = [this] { TrayIcon1Click(); };
+
+    // Blocking a caller: from a row of the call list and for the last call.
+    CallNotice = new TNoticeBox(this);
+    OfferBlockOnCallList(*Memo1);
+    PopupMenu1->addSeparator();
+    BlockLast = AddBlockLastAction(*PopupMenu1);
+    AddNameBaseExtras(*Namnbas, *this);  // the blocking rules, contacts in and out
 
     announcer_ = std::make_unique<NumberAnnouncer>(player);
     pipeline_ = std::make_unique<CallPipeline>(Held().Main, Held().Ring, *this, *announcer_, clock);
@@ -217,7 +229,7 @@ void TForm2::ModemReceiveData(const char* Buffer, std::uint16_t BufferLength) {
 void TForm2::ShowReceivedCall(const NetworkCall& call) {
     HandleInTurn([this, call] {
         if (call.LastKept) ShowLastNetworkCall(Held().Ring, *this, call);
-        else ShowNetworkCall(Held().Ring, *this, *announcer_, call);
+        else pipeline_->HandleNetworkCall(call);
     });
 }
 
@@ -324,6 +336,23 @@ void TForm2::AddCallLine(const std::string& line) {
     listPainted_ = true;
     QTimer::singleShot(0, this, [this] { listPainted_ = false; });
 }
+
+void TForm2::NoteCall(const NotedCall& call) {
+    OfferBlockLast(*BlockLast, call.number, call.name, call.blocked);
+    if (Forms().Form8) Forms().Form8->NoteCall(call.number, call.name, call.rejected, call.blocked);
+}
+
+void TForm2::ShowNotice(const std::string& text) {
+    std::fprintf(stderr, "ringlova: %s\n", Cp1252ToUtf8(text).c_str());
+    // Every notice of the calls stays readable: a new one joins what is shown.
+    QString shown = FromCp1252(text);
+    if (CallNotice->Showing()) shown = CallNotice->Text() + QStringLiteral("\n\n") + shown;
+    constexpr qsizetype kMostShown = 4000;  // the newest, should many come before the box is closed
+    if (shown.size() > kMostShown) shown = shown.right(kMostShown);
+    CallNotice->Show(shown);
+}
+
+CallDecider& TForm2::Decider() { return pipeline_->Decider(); }
 
 void TForm2::RefreshViewer() {
     if (Forms().Form7) Forms().Form7->RefreshViewer();

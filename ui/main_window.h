@@ -48,6 +48,7 @@ class QPlainTextEdit;
 
 namespace ringlova {
 
+class CallDecider;
 class CallPipeline;
 class NumberAnnouncer;
 class TComm32;
@@ -94,6 +95,11 @@ public:
     // kReconnectIntervalMs); enabled only while it is away.
     TTimer* ReconnectTimer;
     TNoticeBox* ModemNotice;
+    // "Spärra senaste samtal" in the tray menu, and the notice for what the
+    // call handling tells without stopping (a name base that cannot be read,
+    // lines of the blocking rules skipped).
+    QAction* BlockLast = nullptr;
+    TNoticeBox* CallNotice = nullptr;
     static constexpr int kReconnectIntervalMs = 3000;
     // A modem that never answers, one that rings without a number (ui/modem_advice.h).
     TModemAdvice* Advice;
@@ -153,6 +159,11 @@ public:
     void SetApplicationTitle(const std::string& title) override;
     void AddCallLine(const std::string& line) override;
     void RefreshViewer() override;
+    void NoteCall(const NotedCall& call) override;
+    void ShowNotice(const std::string& text) override;
+
+    // The reject decision of the calls (its rules, read again when they change).
+    CallDecider& Decider();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

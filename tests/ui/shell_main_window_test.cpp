@@ -140,13 +140,15 @@ TEST_F(MainWindowTest, MenusHaveTheirCaptionsAccessKeysAndStatesInOrder) {
         {form->Arkiv, {"&Avsluta", "&Minimera"}},
         {form->StartStopp, {"&Start", "Sto&p (off)", "Initialisera &modemet (off)"}},
         {form->Installningar, {"&Inställningar...", "&Vid ringning..."}},
-        {form->Namnbas, {"&Namnbas..."}},
+        {form->Namnbas, {"&Namnbas...", "-", "&Spärrar...", "&Importera kontakter...", "&Exportera till CSV..."}},
         {form->Frger1, {"&Bakgrund", "&Textrutor"}},
         {form->Bakgrund, colours},
         {form->Textrutor, colours},
         {form->Loggfil, {"Visa &loggfilen..."}},
         {form->Hjlp1, {"&Om Ringlova..."}},
-        {form->PopupMenu1, {"&Avsluta", "-", "&Namnbas", "&Loggfil", "-", "&Start", "Sto&p (off)", "-", "&Maxmiera"}},
+        // The design's items, then the block action, off until a call has come.
+        {form->PopupMenu1, {"&Avsluta", "-", "&Namnbas", "&Loggfil", "-", "&Start", "Sto&p (off)", "-", "&Maxmiera",
+                            "-", "Spärra senaste samtal (off)"}},
     };
     for (const auto& m : menus) {
         SCOPED_TRACE(m.menu->title().toStdString());
