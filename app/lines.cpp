@@ -76,7 +76,9 @@ void ProgramLines::Take(const LineCall& call) {
         QTimer::singleShot(kEarlyCallPauseMs, dialog_.get(), [this, call] { Take(call); });
         return;
     }
-    main_.TakeLineCall(NumberFromLine(call.Number), CallOrigin{call.Kind, Utf8ToCp1252(call.Label), call.Reject});
+    // A line that sends no number has been told to keep it back: a private caller.
+    main_.TakeLineCall(NumberFromLine(call.Number), call.Number.empty() ? "P" : call.Number,
+                       CallOrigin{call.Kind, Utf8ToCp1252(call.Label), call.Reject});
 }
 
 void ProgramLines::StateChanged(std::size_t index, const LineStatus& status) {

@@ -22,6 +22,7 @@
 // every later call in it included, and once the whole block is done the texts
 // of every failure go up to the caller together in one BlockErrors.
 
+#include "core/call_decision.h"
 #include "core/call_surroundings.h"
 #include "core/call_origin.h"
 #include "core/caller_id_scanner.h"
@@ -89,14 +90,23 @@ public:
     // when anything in it failed.
     void HandleBlock(const char* bytes, std::uint16_t length);
 
-    // The steps for one call with its cleaned number. A call from another line
-    // than the modem is rejected through its origin's Reject, never with a
-    // modem command, and its kind and label go on to the publisher.
-    void HandleCall(const std::string& number, const CallOrigin& origin = {});
+    // The steps for one call with its cleaned number (and the number as it
+    // came, which tells a private caller from an unavailable one). A call from
+    // another line than the modem is rejected through its origin's Reject,
+    // never with a modem command, and its kind and label go on to the publisher.
+    void HandleCall(const std::string& number, const std::string& rawNumber, const CallOrigin& origin = {});
+
+    // A call from another computer: its window-side steps (ShowNetworkCall),
+    // with this program's quiet hours; it was answered or not over there, and
+    // the pop-up says which. Never a modem command.
+    void HandleNetworkCall(const NetworkCall& call);
 
     // Every call, once its line is in the log, goes to the publisher as well
     // (borrowed; nullptr, the default, for none).
     void SetPublisher(ICallPublisher* publisher) { publisher_ = publisher; }
+
+    // The reject decision every call takes (the name base and the blocking rules).
+    CallDecider& Decider() { return decider_; }
 
 private:
     const MainSettings& main_;
@@ -105,6 +115,7 @@ private:
     NumberAnnouncer& announcer_;
     IClock& clock_;
     DialledNumberFilter dialledNumbers_;
+    CallDecider decider_;
     ICallPublisher* publisher_ = nullptr;
 };
 

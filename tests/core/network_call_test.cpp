@@ -63,8 +63,22 @@ TEST_F(NetworkCallTest, EveryCallIsPublishedWithItsFieldsOnceItsLineIsInTheLog) 
     EXPECT_EQ(blocked.Time.hour, 14);
     EXPECT_EQ(blocked.Time.minute, 5);
     EXPECT_TRUE(publisher.calls[1].Withheld);
+    EXPECT_EQ(publisher.calls[1].WithheldReason, "private");
     EXPECT_TRUE(publisher.calls[1].Rejected);
     EXPECT_FALSE(publisher.calls[2].Rejected);
+    EXPECT_TRUE(blocked.Known) << "in the name base";
+    EXPECT_FALSE(publisher.calls[2].Known);
+    EXPECT_EQ(blocked.WithheldReason, "");
+    EXPECT_EQ(blocked.SourceKind, "modem");
+}
+
+TEST_F(NetworkCallTest, AWithheldNumberSaysWhetherItWasPrivateOrUnavailable) {
+    Block("NMBR = P\r\nNMBR = O\r\nNMBR = \r\n");
+    ASSERT_EQ(publisher.calls.size(), 3u);
+    EXPECT_EQ(publisher.calls[0].WithheldReason, "private");
+    EXPECT_EQ(publisher.calls[1].WithheldReason, "unavailable");
+    EXPECT_EQ(publisher.calls[2].WithheldReason, "unavailable");
+    for (const NetworkCall& call : publisher.calls) EXPECT_EQ(call.Number, kProtectedNumber);
 }
 
 TEST_F(NetworkCallTest, TheNetworkHearsOfACallBeforeItsDigitsPlay) {
@@ -95,16 +109,16 @@ TEST_F(NetworkCallTest, ACallFromAnotherLineIsRejectedOnItsLineAndNamesItWhenPub
     dir.Write(kNameBaseFile, Entry("0812345678", "Nils Nilsson", test::kIgnored));
     int rejected = 0;
     const CallOrigin sip{kSipKind, "Hemtelefon", [&] { rejected++; }};
-    pipeline.HandleCall(NumberFromLine("+46812345678"), sip);
-    pipeline.HandleCall(NumberFromLine(""), sip);
-    pipeline.HandleCall(NumberFromLine("031123456"), sip);
+    pipeline.HandleCall(NumberFromLine("+46812345678"), "+46812345678", sip);
+    pipeline.HandleCall(NumberFromLine(""), "P", sip);
+    pipeline.HandleCall(NumberFromLine("031123456"), "031123456", sip);
     EXPECT_EQ(rejected, 2);
     for (const std::string& step : journal) EXPECT_NE(step.rfind("modem", 0), 0u) << step;
     EXPECT_EQ(LoadLogLines().size(), 3u);
     ASSERT_EQ(publisher.calls.size(), 3u);
     EXPECT_EQ(publisher.calls[0].Number, "0812345678");
     EXPECT_EQ(publisher.calls[0].SourceKind, "sip");
-    EXPECT_EQ(publisher.calls[0].SourceLabel, "Hemtelefon");
+    EXPECT_EQ(publisher.calls[0].Label, "Hemtelefon");
     EXPECT_TRUE(publisher.calls[1].Withheld);
 
     // The modem's own call still answers with ATA.
@@ -140,6 +154,29 @@ TEST_F(NetworkCallTest, AReceivedCallFollowsThisComputersOnRingSettings) {
     ASSERT_EQ(journal.size(), 2u);
     EXPECT_EQ(journal[0].rfind("line **SKYDDAT**", 0), 0u);
     EXPECT_EQ(journal[1], "refresh");
+}
+
+TEST_F(NetworkCallTest, AnOldCallIsListedAndLoggedOnlyAndTheKeptLastCallOnlyTitledAndListed) {
+    NetworkCall old = Received("031123", "Anna");
+    old.Old = true;
+    ShowNetworkCall(ring, surroundings, announcer, old);
+    const std::string line = ComposeLogLine("031123", "09:41:07", "2026-12-22", "Anna", "Solna");
+    EXPECT_EQ(journal, (Journal{"line " + line, "refresh"}));
+    EXPECT_EQ(dir.Read(kCallLogFile), line + "\r\n");
+
+    journal.clear();
+    ShowLastNetworkCall(ring, surroundings, Received("031123", "Anna"));
+    EXPECT_EQ(journal, (Journal{"title Senaste: 031123", "line " + line}));
+    EXPECT_EQ(dir.Read(kCallLogFile), line + "\r\n") << "no second log line";
+}
+
+TEST_F(NetworkCallTest, ALinesLabelIsShownInThePopUpAndNotLogged) {
+    NetworkCall call = Received("031123", "Anna");
+    call.Label = "Kontoret";
+    ShowNetworkCall(ring, surroundings, announcer, call);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal[0], "popup 031123|Anna (Kontoret)|5000");
+    EXPECT_EQ(dir.Read(kCallLogFile), ComposeLogLine("031123", "09:41:07", "2026-12-22", "Anna", "Solna") + "\r\n");
 }
 
 TEST_F(NetworkCallTest, AReceivedCallWhoseDigitsCannotBePlayedIsStillLogged) {
