@@ -10,6 +10,7 @@
 #include "lines/line_settings.h"
 #include "lines/lines_log.h"
 #include "serial/comm32.h"
+#include "tests/support/broker_client.h"
 #include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/monitor_server.h"
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ringlova {
 namespace {
@@ -137,6 +139,25 @@ TEST_F(LinesProgramTest, BesideAListeningModemTheRouterCallsNeverTouchTheModem) 
     EXPECT_EQ(modem.ReceiveUntil("ATA\r"), "ATA\r");
     ASSERT_TRUE(ProcessEventsUntil([&] { return LoadLogLines().size() == 2; }));
     Main().Modem->StopComm();
+}
+
+TEST_F(LinesProgramTest, ARouterCallIsPublishedWithItsKindAndLabel) {
+    const auto port = test::TestBrokerPort();
+    if (!port) GTEST_SKIP() << "no test broker (RINGLOVA_TEST_MQTT_PORT)";
+    const std::string topic = "lines-" + std::to_string(::getpid());
+    dir.Write("ringlova-mqtt.ini", "[mqtt]\nhost = 127.0.0.1\nport = " + std::to_string(*port) + "\ntopic = " + topic +
+                                       "\nclient_id = " + topic + "\n");
+    test::BrokerClient wire(*port);
+    wire.Subscribe(topic + "/call");
+    MonitorServer router;
+    WriteMonitor(router.Port());
+    StartProgram();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return router.Clients() == 1; }));
+    router.Send(MonitorServer::Line("RING;0;0812345678;620;SIP0;"));
+    const auto& got = wire.WaitFor(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NE(got[0].Payload.find("\"source_kind\":\"callmonitor\""), std::string::npos) << got[0].Payload;
+    EXPECT_NE(got[0].Payload.find("\"label\":\"Routern\""), std::string::npos) << got[0].Payload;
 }
 
 TEST_F(LinesProgramTest, ARefusedConnectionIsANoticeThatDoesNotBlock) {
