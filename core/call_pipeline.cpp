@@ -153,7 +153,8 @@ void CallPipeline::HandleCall(const std::string& number, const std::string& rawN
     RingSettings ring = ring_;
     if (decision.quiet) ring.ShowPopup = ring.PlaySound = "0";
     surroundings_.NoteCall({number, name, reject, decision.entry.found && decision.entry.ignore});
-    ShowCallWindows(ring, surroundings_, number, name);
+    // A call on another line than the modem says in the pop-up which line rang.
+    ShowCallWindows(ring, surroundings_, number, origin.Label.empty() ? name : name + " (" + origin.Label + ")");
 
     // 8. Locality, 9. the call list, 10. the log and, once the line is in
     // it, the network (which never waits or raises), 11. the spoken number,

@@ -119,6 +119,8 @@ TEST_F(NetworkCallTest, ACallFromAnotherLineIsRejectedOnItsLineAndNamesItWhenPub
     EXPECT_EQ(publisher.calls[0].Number, "0812345678");
     EXPECT_EQ(publisher.calls[0].SourceKind, "sip");
     EXPECT_EQ(publisher.calls[0].Label, "Hemtelefon");
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "popup 0812345678|Nils Nilsson (Hemtelefon)|5000"), journal.end());
+    EXPECT_EQ(publisher.calls[0].Name, "Nils Nilsson");  // the log and the message keep the name alone
     EXPECT_TRUE(publisher.calls[1].Withheld);
 
     // The modem's own call still answers with ATA.
