@@ -8,6 +8,8 @@
 //   --data-dir=MAPP   work in MAPP (also "--data-dir MAPP")
 //   -h, --help        print the help and end
 //   --version         print the version and end
+//   --export=FILE     write the call log to FILE as CSV ("-": standard
+//                     output) and end, without a window (also "--export FILE")
 // Without either folder option the program works in the working directory.
 
 #include <string>
@@ -16,13 +18,14 @@
 namespace ringlova {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Error };
+    enum class Action { Run, Help, Version, Export, Error };
     enum class Folder { WorkingDirectory, UserData, Named };
 
     Action action = Action::Run;
     Folder folder = Folder::WorkingDirectory;
     std::string namedFolder;  // for Folder::Named
     std::string error;        // for Action::Error, in UTF-8 for the terminal
+    std::string exportFile;   // for Action::Export: the file, or "-"
     // The arguments for QApplication: the program name and all that is not ours.
     // The pointers are argv's; QApplication may remove the ones it takes.
     std::vector<char*> qtArguments;

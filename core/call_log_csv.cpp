@@ -48,7 +48,7 @@ void AppendField(std::string& out, std::string_view cp1252) {
 }
 
 // The system's name of the file, for a CP1252 error text.
-std::string Shown(const std::string& path) { return Utf8ToCp1252(path); }
+std::string Shown(const std::string& path) { return path == "-" ? "standard ut" : Utf8ToCp1252(path); }
 
 // Where the records go: standard output, or a new file beside the target
 // that takes its place at the end.
