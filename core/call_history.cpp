@@ -129,6 +129,17 @@ std::optional<int> LineHour(std::string_view field) {
     return hour;
 }
 
+std::string CallerNumber(std::string_view numberField) {
+    std::string number(Trimmed(numberField));
+    if (number == kProtectedNumber || number.empty()) return number;
+    if (number.size() < 9) {
+        number.resize(9, ' ');
+    } else if (number.size() == 11) {
+        number += ' ';
+    }
+    return number;
+}
+
 bool IsWithheld(const LogLineFields& fields) { return fields.number == kProtectedNumber; }
 
 bool LogFilter::Active() const {

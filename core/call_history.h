@@ -38,6 +38,12 @@ std::optional<CallDate> LineDate(std::string_view dateField, int currentYear);
 // The hour of a line's time field ("14:05"), or nothing.
 std::optional<int> LineHour(std::string_view timeField);
 
+// The number as the call reported it, from a line's number field: the field
+// pads the cleaned number with blanks, and a cleaned number of 9 or 12
+// characters may itself end in a blank (8 or 11 digits), which the look-up
+// in the name base needs. "**SKYDDAT**" stays as it is.
+std::string CallerNumber(std::string_view numberField);
+
 // A withheld call's line: its number is "**SKYDDAT**".
 bool IsWithheld(const LogLineFields& fields);
 

@@ -165,6 +165,15 @@ TEST(CallHistoryDateTest, TwoDigitYearsTakeTheCenturyUpToNextYear) {
     for (const DateCase& c : cases) EXPECT_EQ(LineDate(c.field, c.currentYear), c.date) << c.field;
 }
 
+TEST(CallHistoryNumberTest, TheCallersNumberComesBackWithItsOwnBlanks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"0812345678   ", "0812345678"}, {"031123456    ", "031123456"},  {"08123456     ", "08123456 "},
+        {"081234567890 ", "081234567890"}, {"08123456789  ", "08123456789 "}, {"08 123 45    ", "08 123 45"},
+        {"0812         ", "0812     "},  {"**SKYDDAT**  ", "**SKYDDAT**"}, {"", ""},
+    };
+    for (const auto& [field, number] : cases) EXPECT_EQ(CallerNumber(field), number) << field;
+}
+
 TEST_F(CallHistoryTest, StatisticsCountDaysHoursAndCallers) {
     const CallStatistics stats = CountCalls(index_, test::kHistoryToday, 30);
     EXPECT_EQ(stats.calls, 8u);
