@@ -79,6 +79,27 @@ std::string AsNumber(std::string_view text) {
 
 std::int32_t Key(const CallDate& d) { return d.year * 10000 + d.month * 100 + d.day; }
 
+// The yyyymmdd of a date field ("97-03-21") without the calendar's checks:
+// for comparing with a range of valid days, a day such as 26-02-30 can only
+// fall where no valid day is asked for, so it needs no check of its own.
+std::optional<std::int32_t> QuickKey(std::string_view field, int currentYear) {
+    if (field.size() != 8 || field[2] != '-' || field[5] != '-') return std::nullopt;
+    for (std::size_t i : {0, 1, 3, 4, 6, 7}) {
+        if (field[i] < '0' || field[i] > '9') return std::nullopt;
+    }
+    auto two = [&field](std::size_t at) { return (field[at] - '0') * 10 + (field[at + 1] - '0'); };
+    int year = currentYear - currentYear % 100 + two(0);
+    if (year > currentYear + 1) {
+        year -= 100;
+    } else if (year + 100 <= currentYear + 1) {
+        year += 100;
+    }
+    const int month = two(3);
+    const int day = two(6);
+    if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+    return year * 10000 + month * 100 + day;
+}
+
 CallDate FromDays(std::chrono::sys_days days) {
     const std::chrono::year_month_day ymd(days);
     return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
@@ -193,15 +214,18 @@ bool LogMatcher::TextMatches(const LogLineFields& fields) const {
 }
 
 bool LogMatcher::Matches(std::string_view line) const {
-    const LogLineFields fields = SplitLogLine(line);
-    if (withheldOnly_ && !IsWithheld(fields)) return false;
-    if (notInNameBase_ && fields.name != kNoName) return false;
+    // Only the fields asked about are taken from the line: this runs for
+    // every line of the log.
+    LogLineFields fields;
+    fields.number = Column(line, 0, 13);
+    if (withheldOnly_ && fields.number != kProtectedNumber) return false;
     if (period_) {
-        const std::optional<CallDate> date = LineDate(fields.date, currentYear_);
-        if (!date) return false;
-        const std::int32_t key = Key(*date);
-        if (key < fromKey_ || key > toKey_) return false;
+        const std::optional<std::int32_t> key = QuickKey(Column(line, 21, 29), currentYear_);
+        if (!key || *key < fromKey_ || *key > toKey_) return false;
     }
+    if (!notInNameBase_ && folded_.empty()) return true;
+    fields.name = Column(line, 32, 54);
+    if (notInNameBase_ && fields.name != kNoName) return false;
     return TextMatches(fields);
 }
 
