@@ -1,6 +1,8 @@
 #include "ui/statistics_window.h"
 
 #include "core/call_log_index.h"
+#include "ui/parts/design.h"
+#include "ui/parts/error_handler.h"
 #include "ui/text.h"
 
 #include <QAbstractItemView>
@@ -85,6 +87,9 @@ TStatistics::TStatistics(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* hourAxis = new QBarCategoryAxis;
     for (int hour = 0; hour < 24; ++hour) hourAxis->append(QString::number(hour));
     PerHourView->chart()->addAxis(hourAxis, Qt::AlignBottom);
+    QFont small = hourAxis->labelsFont();  // after the chart's theme has given it its own
+    small.setPointSize(7);                 // 24 hours side by side
+    hourAxis->setLabelsFont(small);
     hours->attachAxis(hourAxis);
 
     TopView = NewChartView(QStringLiteral("Flest samtal (hela loggen)"), this);
@@ -100,23 +105,24 @@ TStatistics::TStatistics(QWidget* parent) : QWidget(parent, Qt::Window) {
     TopList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TopList->setSelectionMode(QAbstractItemView::NoSelection);
     TopList->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    TopList->setColumnWidth(0, 28);
-    TopList->setColumnWidth(2, 110);
-    TopList->setColumnWidth(3, 60);
+    TopList->setColumnWidth(0, 24);
+    TopList->setColumnWidth(2, 96);
+    TopList->setColumnWidth(3, 52);
     TopList->setWordWrap(false);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(PerHourView, 5);
+    bottom->addWidget(PerHourView, 6);
     bottom->addWidget(TopView, 3);
-    bottom->addWidget(TopList, 4);
+    bottom->addWidget(TopList, 5);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(PerDayView, 1);
     layout->addLayout(bottom, 1);
 
     connect(DaysChoice, &QComboBox::currentIndexChanged, this, [this] {
-        if (index_) ShowCounts(*index_, today_);
+        if (index_) RunGuarded([this] { ShowCounts(*index_, today_); });
     });
+    CentreOnScreen(*this);
 }
 
 int TStatistics::Days() const { return DaysChoice->currentIndex() == 1 ? kLongPeriod : kShortPeriod; }
@@ -181,12 +187,16 @@ void TStatistics::Draw() {
     Top->remove(0, Top->count());
     auto* ranks = new QBarCategoryAxis;
     most = 0;
-    TopList->setRowCount(static_cast<int>(counts_.topCallers.size()));
-    for (std::size_t i = 0; i < counts_.topCallers.size(); ++i) {
+    const std::size_t n = counts_.topCallers.size();
+    // Categories go up from the bottom: the last caller first, so the first stands on top.
+    for (std::size_t i = n; i-- > 0;) {
+        ranks->append(QString::number(i + 1));
+        Top->append(static_cast<qreal>(counts_.topCallers[i].calls));
+    }
+    TopList->setRowCount(static_cast<int>(n));
+    for (std::size_t i = 0; i < n; ++i) {
         const CallerCount& caller = counts_.topCallers[i];
         const QString rank = QString::number(i + 1);
-        ranks->append(rank);
-        Top->append(static_cast<qreal>(caller.calls));
         most = std::max(most, caller.calls);
         const int row = static_cast<int>(i);
         TopList->setItem(row, 0, new QTableWidgetItem(rank));
@@ -196,7 +206,6 @@ void TStatistics::Draw() {
         calls->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         TopList->setItem(row, 3, calls);
     }
-    ranks->setReverse(true);  // the first caller at the top, as in the list
     callers->addAxis(ranks, Qt::AlignLeft);
     callers->series().front()->attachAxis(ranks);
     QValueAxis* callerCounts = CountAxis(most);

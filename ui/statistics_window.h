@@ -47,7 +47,7 @@ public:
     QChartView* TopView = nullptr;
     QLineSeries* PerDay = nullptr;  // x: the day (ms since the epoch, local midnight), y: calls
     QBarSet* PerHour = nullptr;     // 24 values, hour 0 first
-    QBarSet* Top = nullptr;         // calls of the callers in the list, in its order (drawn top down)
+    QBarSet* Top = nullptr;         // calls of the callers in the list, the last first (drawn from the bottom up)
     QTableWidget* TopList = nullptr;  // rank, name, number, calls
 
 private:

@@ -281,7 +281,9 @@ TEST_F(LogViewerSearchTest, StatisticsShowTheCountsOfTheLog) {
     EXPECT_EQ(stats->TopList->item(0, 2)->text(), "0812345678");
     EXPECT_EQ(stats->TopList->item(0, 3)->text(), "2");
     EXPECT_EQ(stats->TopList->item(2, 1)->text(), QStringLiteral("Göran Åkesson"));
-    EXPECT_EQ(stats->Top->at(0), 2);
+    ASSERT_EQ(stats->Top->count(), 5);
+    EXPECT_EQ(stats->Top->at(4), 2);  // the first caller, drawn on top
+    EXPECT_EQ(stats->Top->at(0), 1);
 
     stats->DaysChoice->setCurrentIndex(1);
     EXPECT_EQ(stats->PerDay->points().size(), 90);
