@@ -84,12 +84,16 @@ TStatistics::TStatistics(QWidget* parent) : QWidget(parent, Qt::Window) {
     hours->append(PerHour);
     hours->setBarWidth(0.8);
     PerHourView->chart()->addSeries(hours);
-    auto* hourAxis = new QBarCategoryAxis;
-    for (int hour = 0; hour < 24; ++hour) hourAxis->append(QString::number(hour));
+    // The hours on a value axis, labelled every third hour: 24 category
+    // labels side by side would be cut to "...".
+    auto* hourAxis = new QValueAxis;
+    hourAxis->setRange(-0.5, 23.5);
+    hourAxis->setTickType(QValueAxis::TicksDynamic);
+    hourAxis->setTickAnchor(0);
+    hourAxis->setTickInterval(3);
+    hourAxis->setLabelFormat(QStringLiteral("%d"));
+    hourAxis->setGridLineVisible(false);
     PerHourView->chart()->addAxis(hourAxis, Qt::AlignBottom);
-    QFont small = hourAxis->labelsFont();  // after the chart's theme has given it its own
-    small.setPointSize(7);                 // 24 hours side by side
-    hourAxis->setLabelsFont(small);
     hours->attachAxis(hourAxis);
 
     TopView = NewChartView(QStringLiteral("Flest samtal (hela loggen)"), this);
