@@ -1,22 +1,18 @@
 #include "core/call_log_csv.h"
 
 #include "common/cp1252.h"
+#include "common/file_write.h"
 #include "common/io_error.h"
 #include "core/call_history.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ringlova {
 
 namespace {
 
-constexpr const char* kCannotWrite = "kan inte skriva";
 constexpr std::size_t kFlushAt = 1 << 20;
 constexpr std::size_t kRowsAtATime = 4096;
 
@@ -47,63 +43,41 @@ void AppendField(std::string& out, std::string_view cp1252) {
     if (quoted) out += '"';
 }
 
-// The system's name of the file, for a CP1252 error text.
-std::string Shown(const std::string& path) { return path == "-" ? "standard ut" : Utf8ToCp1252(path); }
-
-// Where the records go: standard output, or a new file beside the target
-// that takes its place at the end.
+// Where the records go: standard output as they come, or a file whose new
+// content is put in place only when complete (the program's one way to
+// replace a file: a temporary file beside it, then the rename).
 class Output {
 public:
-    explicit Output(const std::string& path) : path_(path) {
-        if (path == "-") {
-            fd_ = STDOUT_FILENO;
+    explicit Output(const std::string& path) : path_(path) {}
+
+    void Add(std::string_view bytes) {
+        buffer_ += bytes;
+        if (path_ == "-" && buffer_.size() >= kFlushAt) Flush();
+    }
+
+    void Finish() {
+        if (path_ == "-") {
+            Flush();
             return;
         }
-        temp_ = path + ".XXXXXX";
-        fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
-        if (fd_ < 0) ThrowIoError(kCannotWrite, Shown(path_), errno);
-        // mkostemp makes the file for its owner only; an export is an ordinary file.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, 0666 & ~mask);
-    }
-    ~Output() {
-        if (!temp_.empty()) {
-            ::close(fd_);
-            ::unlink(temp_.c_str());
+        try {
+            ReplaceFileContent(path_, buffer_, path_ + ".tmp");
+        } catch (const IoError& e) {
+            // The file's name is the system's (UTF-8); the program's texts are CP1252.
+            std::string text = e.what();
+            if (const auto at = text.find(path_); at != std::string::npos) text.replace(at, path_.size(), Utf8ToCp1252(path_));
+            throw IoError(text);
         }
-    }
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
-
-    void Write(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-
-    void Commit() {
-        if (temp_.empty()) return;
-        if (::fsync(fd_) != 0) Fail(errno);
-        if (::close(fd_) != 0) {
-            const int err = errno;
-            fd_ = -1;
-            Fail(err);
-        }
-        fd_ = -1;
-        if (::rename(temp_.c_str(), path_.c_str()) != 0) Fail(errno);
-        temp_.clear();
     }
 
 private:
-    [[noreturn]] void Fail(int err) { ThrowIoError(kCannotWrite, Shown(path_), err); }
+    void Flush() {
+        WriteAllOrRaise(STDOUT_FILENO, buffer_, "standard ut");
+        buffer_.clear();
+    }
 
     std::string path_;
-    std::string temp_;  // while the file is being written
-    int fd_ = -1;
+    std::string buffer_;
 };
 
 }  // namespace
@@ -133,15 +107,11 @@ std::string CsvRecord(std::string_view line, int currentYear) {
 
 std::size_t ExportCsv(const CallLogIndex& index, const CsvRows& rows, int currentYear, const std::string& path) {
     Output out(path);
-    std::string buffer(kCsvHeader);
+    out.Add(kCsvHeader);
     std::size_t records = 0;
     auto add = [&](std::string_view line) {
-        buffer += CsvRecord(line, currentYear);
+        out.Add(CsvRecord(line, currentYear));
         ++records;
-        if (buffer.size() >= kFlushAt) {
-            out.Write(buffer);
-            buffer.clear();
-        }
     };
     if (rows.all && !rows.newestFirst) {
         index.ForEachLine(0, [&](std::size_t, std::string_view line) { add(line); });
@@ -177,8 +147,7 @@ std::size_t ExportCsv(const CallLogIndex& index, const CsvRows& rows, int curren
             for (const std::string& line : lines) add(line);
         }
     }
-    out.Write(buffer);
-    out.Commit();
+    out.Finish();
     return records;
 }
 

@@ -29,9 +29,9 @@ struct CsvRows {
 };
 
 // Writes the header and the records of the chosen lines to `path`, or to
-// standard output when `path` is "-". A file is written beside its place
-// and renamed over it only when complete, so a failed export (a full disk)
-// leaves whatever was there before. Raises IoError "kan inte skriva <path>:
+// standard output when `path` is "-". A file gets its new content as the
+// program replaces every file (common/file_write.h: "<path>.tmp", then the
+// rename), so a failed export (a full disk) leaves whatever was there before. Raises IoError "kan inte skriva <path>:
 // <reason>" when the file cannot be written and "kan inte läsa ringlova.log:
 // <reason>" when the log cannot be read. `path` is the system's name (UTF-8).
 // Returns the number of records written.

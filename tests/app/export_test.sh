@@ -74,7 +74,7 @@ expect_error() {  # <status> <error text> <command...>
   grep -qF -- "$text" err.txt || fail "$* said '$(cat err.txt)', not '$text'"
 }
 
-expect_error 1 "ringlova: kan inte skriva saknas/ut.csv: No such file or directory" "$program" --export=saknas/ut.csv
+expect_error 1 "ringlova: kan inte skapa saknas/ut.csv.tmp: No such file or directory" "$program" --export=saknas/ut.csv
 expect_error 2 "--export beh" "$program" --export=
 expect_error 2 $'ok\xc3\xa4nt argument: --bogus' "$program" --export=x.csv --bogus
 rm -f x.csv
@@ -100,7 +100,7 @@ set -e
 ((status == 1)) || fail "a full disk ended with $status"
 grep -qF "kan inte skriva full.csv: File too large" err.txt || fail "full disk said '$(cat err.txt)'"
 [[ $(cat full.csv) == $'old\r' ]] || fail "the old export was changed"
-ls full.csv.* 2>/dev/null && fail "a half-written export was left"
+ls full.csv.tmp 2>/dev/null && fail "a half-written export was left"
 
 # As a user that permissions apply to: a log they may not read, a folder they may not write.
 chmod 000 ringlova.log
@@ -108,7 +108,7 @@ expect_error 1 $'ringlova: kan inte l\xc3\xa4sa ringlova.log: Permission denied'
 chmod 644 ringlova.log
 mkdir locked
 chmod 555 locked
-expect_error 1 "ringlova: kan inte skriva locked/ut.csv: Permission denied" \
+expect_error 1 "ringlova: kan inte skapa locked/ut.csv.tmp: Permission denied" \
   bash "$as_other_user" "$program" --export=locked/ut.csv
 [[ -z $(ls locked) ]] || fail "something was left in the folder: $(ls locked)"
 echo "export: all cases passed"

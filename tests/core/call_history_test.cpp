@@ -253,7 +253,7 @@ TEST_F(CallHistoryTest, AFailedExportNamesTheFileAndLeavesWhatWasThere) {
         ExportCsv(index_, CsvRows{}, 2026, "saknas/samtal.csv");
         ADD_FAILURE() << "no error";
     } catch (const IoError& e) {
-        EXPECT_STREQ(e.what(), "kan inte skriva saknas/samtal.csv: No such file or directory");
+        EXPECT_STREQ(e.what(), "kan inte skapa saknas/samtal.csv.tmp: No such file or directory");
     }
 
     dir_.Write("samtal.csv", "old export\r\n");

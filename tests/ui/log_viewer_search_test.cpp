@@ -188,7 +188,7 @@ TEST_F(LogViewerSearchTest, AFailedExportIsReportedAndACancelledOneWritesNothing
     LogViewerSeam::SetSaveFileChooser({});
     const QStringList errors = MessageBoxSeam::TakeErrors();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0], "kan inte skriva saknas/ut.csv: No such file or directory");
+    EXPECT_EQ(errors[0], "kan inte skapa saknas/ut.csv.tmp: No such file or directory");
 }
 
 class LogViewerRowTest : public LogViewerSearchTest {
