@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -129,12 +130,24 @@ TStatistics::TStatistics(QWidget* parent) : QWidget(parent, Qt::Window) {
     CentreOnScreen(*this);
 }
 
+bool TStatistics::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && index_) {
+        if (fresh_) {
+            fresh_ = false;  // just counted for being shown
+        } else {
+            activation_.Activated([this] { ShowCounts(*index_, today_); });
+        }
+    }
+    return QWidget::event(event);
+}
+
 int TStatistics::Days() const { return DaysChoice->currentIndex() == 1 ? kLongPeriod : kShortPeriod; }
 
 void TStatistics::ShowCounts(const CallLogIndex& index, const CallDate& today) {
     index_ = &index;
     today_ = today;
     counts_ = CountCalls(index, today, Days());
+    fresh_ = !isActiveWindow();
     Draw();
 }
 

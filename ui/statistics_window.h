@@ -7,11 +7,15 @@
 // read them as markup): the bars carry the callers' ranks, the list their
 // names and numbers, as plain text.
 //
+// The counts are made afresh each time the window becomes active, so that it
+// follows the calls that came since.
+//
 // Lifetime: made by the log viewer when first asked for, kept while it lives.
 // Thread: the user-interface thread only.
 
 #include "core/call_history.h"
 #include "core/call_statistics.h"
+#include "ui/parts/error_handler.h"
 
 #include <QWidget>
 
@@ -50,12 +54,17 @@ public:
     QBarSet* Top = nullptr;         // calls of the callers in the list, the last first (drawn from the bottom up)
     QTableWidget* TopList = nullptr;  // rank, name, number, calls
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void Draw();
 
     const CallLogIndex* index_ = nullptr;
     CallDate today_;
     CallStatistics counts_;
+    TActivationRefresh activation_;
+    bool fresh_ = false;  // counted while not active: the activation that follows need not count again
 };
 
 }  // namespace ringlova

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -287,6 +288,16 @@ TEST_F(LogViewerSearchTest, StatisticsShowTheCountsOfTheLog) {
 
     stats->DaysChoice->setCurrentIndex(1);
     EXPECT_EQ(stats->PerDay->points().size(), 90);
+
+    // A call that came since is counted when the window is active again.
+    AppendLogLine(kLines[5]);
+    viewer_.RefreshViewer();
+    QEvent activate(QEvent::WindowActivate);
+    // The first may stand for the activation of being shown, which was counted already.
+    QCoreApplication::sendEvent(stats, &activate);
+    QCoreApplication::sendEvent(stats, &activate);
+    EXPECT_EQ(stats->Total->text(), "Samtal i loggen: 9");
+    EXPECT_EQ(stats->TopList->item(0, 3)->text(), "3");
     stats->close();
 }
 
