@@ -4,7 +4,9 @@
 #include "core/call_log_file.h"
 #include "core/call_pipeline.h"
 #include "core/clock.h"
+#include "common/io_error.h"
 #include "namebase/block_caller.h"
+#include "namebase/name_base_file.h"
 #include "ui/add_entry_dialog.h"
 #include "ui/forms.h"
 #include "ui/namebase_window.h"
@@ -324,16 +326,28 @@ std::string TForm7::RowLine(int row) const {
 void TForm7::AddRowActions(QMenu& menu, int row) {
     const std::string line = RowLine(row);
     const LogLineFields fields = SplitLogLine(line);
-    const bool can = row >= 0 && CanBlock(CallerNumber(fields.number));
+    const std::string number = CallerNumber(fields.number);
+    const bool can = row >= 0 && CanBlock(number);
+    NumberLookup entry;
+    if (can) {
+        try {
+            entry = FindByNumber(number);
+        } catch (const IoError&) {
+            // The name base cannot be read: the actions say so when they are chosen.
+        }
+    }
     QAction* add = menu.addAction(QStringLiteral("&Lägg till i namnbasen..."), this,
                                   [this, row] { RunGuarded([this, row] { AddToNameBaseClick(row); }); });
     QAction* block = menu.addAction(QStringLiteral("S&pärra"), this,
                                     [this, row] { RunGuarded([this, row] { SparraClick(row); }); });
-    add->setEnabled(can);
-    block->setEnabled(can);
+    add->setEnabled(can && !entry.found);
+    block->setEnabled(can && !entry.ignore);
     if (IsWithheld(fields)) {
         add->setToolTip(QStringLiteral("Ett skyddat nummer kan inte läggas till i namnbasen"));
         block->setToolTip(QStringLiteral("Ett skyddat nummer kan inte spärras"));
+    } else if (entry.found) {
+        add->setToolTip(QStringLiteral("Numret finns redan i namnbasen"));
+        if (entry.ignore) block->setToolTip(QStringLiteral("Numret är redan spärrat"));
     }
 }
 

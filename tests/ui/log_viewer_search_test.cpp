@@ -236,6 +236,14 @@ TEST_F(LogViewerRowTest, SparraGivesTheCallerTheRejectFlag) {
     EXPECT_EQ(eight.name, "Dubbel, \"Citat\"");
     viewer_.SparraClick(3);  // withheld: nothing
     EXPECT_EQ(ReadEntries().size(), 2u);
+
+    // The menu of a blocked caller's row says so.
+    QMenu menu;
+    const std::vector<QAction*> actions = Actions(menu, 6);
+    EXPECT_FALSE(actions[0]->isEnabled());
+    EXPECT_EQ(actions[0]->toolTip(), "Numret finns redan i namnbasen");
+    EXPECT_FALSE(actions[1]->isEnabled());
+    EXPECT_EQ(actions[1]->toolTip(), QStringLiteral("Numret är redan spärrat"));
 }
 
 TEST_F(LogViewerRowTest, AddOpensTheAddDialogWithTheNumberFilledIn) {

@@ -2,6 +2,7 @@
 
 #include "common/io_error.h"
 #include "core/call_log_index.h"
+#include "ui/parts/error_handler.h"
 #include "ui/text.h"
 
 #include <QAction>
@@ -347,7 +348,7 @@ void TLogListView::contextMenuEvent(QContextMenuEvent* event) {
     if (RowActions) {
         const QModelIndex at = indexAt(viewport()->mapFromGlobal(event->globalPos()));
         const int row = at.isValid() ? at.row() : (currentIndex().isValid() ? currentIndex().row() : -1);
-        RowActions(menu, row);
+        RunGuarded([this, &menu, row] { RowActions(menu, row); });
         menu.addSeparator();
     }
     QAction* copy = menu.addAction(QStringLiteral("&Kopiera"), this, [this] { CopySelection(); });
