@@ -291,8 +291,10 @@ void TForm7::LoadSettingsOnce() {
 }
 
 void TForm7::NewestFirstClick() {
-    LoadSettingsOnce();
-    settings_.newestFirst = NewestFirst->isChecked();
+    const bool wanted = NewestFirst->isChecked();
+    LoadSettingsOnce();  // before the first refresh: what the file says is replaced by the click
+    NewestFirst->setChecked(wanted);
+    settings_.newestFirst = wanted;
     Memo2Rows->SetNewestFirst(settings_.newestFirst);
     Memo2->ReturnToFirstRow();
     SaveViewerSettings(settings_);  // the list is turned even when the choice cannot be kept
