@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/desktop_start.h"
 #include "app/exits.h"
+#include "app/platform_choice.h"
 #include "app/program.h"
 #include "app/session_end.h"
 #include "core/clock.h"
@@ -19,6 +20,7 @@
 int main(int argc, char** argv) {
     ringlova::CommandLine commandLine = ringlova::ParseCommandLine(argc, argv);
     if (commandLine.action != ringlova::CommandLine::Action::Run) return ringlova::Answer(commandLine);
+    ringlova::ChoosePlatform(argc, argv);
     int qtArgc = static_cast<int>(commandLine.qtArguments.size());
     QApplication app(qtArgc, commandLine.qtArguments.data());
     if (QApplication::arguments().size() > 1) {

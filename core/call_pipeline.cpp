@@ -134,6 +134,7 @@ void CallPipeline::HandleCall(const std::string& number) {
 
     // 8. Locality, 9. the call list, 10. sound, 11. log.
     const std::string locality = FindLocality(number);
+    surroundings_.CallKnown(number, name, locality);
     const std::string line = ComposeLogLine(number, timeText, dateText, name, locality);
     const std::exception_ptr announceError = ListAnnounceAndLog(ring_, surroundings_, announcer_, number, line);
 

@@ -10,6 +10,7 @@ namespace ringlova {
 void ShowNetworkCall(const RingSettings& ring, ICallSurroundings& surroundings, NumberAnnouncer& announcer,
                      const NetworkCall& call) {
     ShowCallWindows(ring, surroundings, call.Number, call.Name);
+    surroundings.CallKnown(call.Number, call.Name, call.Locality);
 
     // The line is made here from the call's fields, so its columns are this
     // program's whatever the sender wrote.

@@ -301,6 +301,11 @@ void TForm2::ShowForCall(const std::string& number, const std::string& name, int
     if (Forms().Form8) Forms().Form8->ShowForCall(number, name, countdownMs);
 }
 
+void TForm2::CallKnown(const std::string& number, const std::string& name, const std::string& locality) {
+    if (Forms().Form8) Forms().Form8->ShowLocality(locality);
+    if (Hooks.CallKnown) Hooks.CallKnown(number, name, locality);
+}
+
 void TForm2::SetApplicationTitle(const std::string& title) { setWindowTitle(FromCp1252(title)); }
 
 void TForm2::AddCallLine(const std::string& line) {

@@ -69,6 +69,9 @@ public:
         std::function<void()> AvslutaClick;    // "&Arkiv" > "&Avsluta"
         std::function<void()> Avsluta2Click;   // tray "&Avsluta"
         std::function<void()> FormCloseQuery;  // the window asked to close
+        // Every call once its locality is known (the desktop notification).
+        std::function<void(const std::string& number, const std::string& name, const std::string& locality)>
+            CallKnown;
     };
     ShellHooks Hooks;
 
@@ -148,6 +151,7 @@ public:
     void EnableIgnoreTimer() override;
     void ShowForCall(const std::string& number, const std::string& name, int countdownMs) override;
     void SetApplicationTitle(const std::string& title) override;
+    void CallKnown(const std::string& number, const std::string& name, const std::string& locality) override;
     void AddCallLine(const std::string& line) override;
     void RefreshViewer() override;
 

@@ -9,6 +9,14 @@
 // replaces the texts; with the same countdown the countdown is not restarted
 // (the timer's rules, ui/parts/ttimer.h).
 //
+// A call must never take the keyboard from the program the user types in, and
+// must be seen above every window, a fullscreen one with the focus included:
+// the pop-up is shown without activation, accepts no focus and, on X11, is not
+// managed by the window manager (so no window manager's stacking policy can
+// put it below an active fullscreen window). Clicks still reach it. On native
+// Wayland no window of Qt 6.4 can be above others without the focus; the
+// program entry prefers XWayland there (app/platform_choice.h).
+//
 // Lifetime: created once by the program entry, hidden, kept for the whole run.
 // Thread: the user-interface thread only.
 
@@ -41,6 +49,12 @@ public:
     // received block that comes meanwhile wait for the one in hand.
     void ShowForCall(const std::string& number, const std::string& name, int countdownMs);
 
+    // The call's locality (CP1252), known just after the pop-up is shown: it
+    // completes the pop-up's accessible name, "Inkommande samtal: <name>,
+    // <number>, <locality>", which assistive tools read with the alert that
+    // showing raises.
+    void ShowLocality(const std::string& locality);
+
     // Shows the window and returns when it closes. Raises std::runtime_error
     // "Cannot make a visible window modal" when it is already on the screen;
     // it then stays shown as it was.
@@ -60,14 +74,20 @@ public:
     QWidget* Image1 = nullptr;  // transparent, over everything, takes the clicks
     TTimer* Timer1 = nullptr;   // the countdown: disabled, 5000 ms at creation
 
+    static constexpr Qt::WindowFlags kPopupFlags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                                   Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes the pop-up when it has the keyboard (its modal test).
+    void keyPressEvent(QKeyEvent* event) override;
 
     static constexpr int kExposeWaitMs = 500;
 
 private:
     void CentreOnScreen();
     void PaintNow();
+    void Describe(const QString& locality);
 
     QEventLoop* modalLoop_ = nullptr;  // set while ShowModal waits
 };
