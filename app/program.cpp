@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/desktop.h"
 #include "app/exits.h"
 #include "app/network.h"
 #include "app/position_file.h"
@@ -54,10 +55,12 @@ Program::Program(IClock& clock, IMediaPlayer& player) {
     forms.Form14 = form14_.get();
     network_ = std::make_unique<ProgramNetwork>(main);
     RunGuarded([this] { network_->Start(); });
+    desktop_ = std::make_unique<ProgramDesktop>(main);
     main.Timer1->SetEnabled(true);
 }
 
 Program::~Program() {
+    desktop_.reset();
     network_.reset();
     Forms() = {};
     form14_.reset();

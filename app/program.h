@@ -7,7 +7,8 @@
 //
 // The clock and the media player are made by the program entry (or a test) and
 // handed to the main window; both must outlive the Program. After the windows
-// come the calls on the network (app/network.h), from ringlova-mqtt.ini.
+// come the calls on the network (app/network.h), from ringlova-mqtt.ini, and
+// the desktop's notifications (app/desktop.h).
 //
 // Lifetime: one Program for the run (or for a test); it registers the windows
 // in Forms() and clears Forms() when it is destroyed, windows last-made first.
@@ -31,6 +32,7 @@ class TForm11;
 class TForm13;
 class TForm14;
 class ProgramNetwork;
+class ProgramDesktop;
 
 class Program {
 public:
@@ -41,6 +43,7 @@ public:
 
     TForm2& Main() { return *form2_; }
     ProgramNetwork& Network() { return *network_; }
+    ProgramDesktop& Desktop() { return *desktop_; }
 
 private:
     std::unique_ptr<TForm2> form2_;
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<TForm13> form13_;
     std::unique_ptr<TForm14> form14_;
     std::unique_ptr<ProgramNetwork> network_;  // the calls on the network, beside the windows
+    std::unique_ptr<ProgramDesktop> desktop_;  // notifications and the desktop dialog
 };
 
 }  // namespace ringlova

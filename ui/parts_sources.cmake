@@ -3,6 +3,8 @@
 # application's minimise and restore, the log list, the design's fonts and layout.
 target_sources(ringlova_ui PRIVATE
   parts/application.cpp
+  parts/autostart.cpp
+  parts/desktop_notifier.cpp
   parts/error_handler.cpp
   parts/lamp.cpp
   parts/log_list.cpp

@@ -1,6 +1,7 @@
-# Main window, About, exit confirmation, the network dialog and the end of the program.
+# Main window, About, exit confirmation, the network and desktop dialogs and the end of the program.
 target_sources(ringlova_ui PRIVATE
   about_window.cpp
+  desktop_dialog.cpp
   exit_confirmation.cpp
   main_window.cpp
   main_window_layout.cpp
