@@ -13,5 +13,6 @@ target_sources(ringlova_ui PRIVATE
   parts/panel_bar.cpp
   parts/program_icon.cpp
   parts/tray_icon.cpp
+  parts/tray_watch.cpp
   parts/ttimer.cpp
 )
