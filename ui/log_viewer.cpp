@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QFont>
 #include <QLabel>
+#include "ui/parts/contrast.h"
+
 #include <QPushButton>
 #include <QShortcut>
 
@@ -18,12 +20,17 @@ namespace ringlova {
 
 namespace {
 
-// Black text while enabled; a disabled control keeps the style's disabled
-// colour, so that it looks disabled.
+// Black text while enabled, where black can be read on the control's ground
+// (else white); a disabled control keeps the style's disabled colour, so that
+// it looks disabled.
 void SetTextColour(QWidget* widget, QPalette::ColorRole role) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Active, role, Qt::black);
-    palette.setColor(QPalette::Inactive, role, Qt::black);
+    const QPalette::ColorRole ground = role == QPalette::Text         ? QPalette::Base
+                                       : role == QPalette::ButtonText ? QPalette::Button
+                                                                      : QPalette::Window;
+    const QColor text = ReadableOn(palette.color(QPalette::Active, ground));
+    palette.setColor(QPalette::Active, role, text);
+    palette.setColor(QPalette::Inactive, role, text);
     widget->setPalette(palette);
 }
 

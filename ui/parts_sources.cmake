@@ -4,6 +4,7 @@
 target_sources(ringlova_ui PRIVATE
   parts/application.cpp
   parts/autostart.cpp
+  parts/contrast.cpp
   parts/desktop_notifier.cpp
   parts/error_handler.cpp
   parts/lamp.cpp
