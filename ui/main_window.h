@@ -34,6 +34,7 @@
 #include "core/network_call.h"
 
 #include <QMainWindow>
+#include <QString>
 
 #include <cstdint>
 #include <deque>
@@ -167,6 +168,8 @@ private:
     void PortOpened();
     void SendInitString();
     void HandleInTurn(std::function<void()> work);
+    // The tray icon's badge and tip: listening or not, and the last caller.
+    void ShowTrayState();
 
     std::unique_ptr<NumberAnnouncer> announcer_;
     std::unique_ptr<CallPipeline> pipeline_;
@@ -178,6 +181,7 @@ private:
     std::deque<std::function<void()>> waiting_;
     bool handling_ = false;
     bool displayOnly_ = false;
+    QString lastCaller_;  // "number name" of the last call, for the tray tip
 };
 
 }  // namespace ringlova

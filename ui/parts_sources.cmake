@@ -15,5 +15,6 @@ target_sources(ringlova_ui PRIVATE
   parts/program_icon.cpp
   parts/tray_icon.cpp
   parts/tray_watch.cpp
+  parts/tray_state.cpp
   parts/ttimer.cpp
 )
