@@ -12,6 +12,8 @@ packages=(
   librsvg2-bin qt6-translations-l10n qt6-qpa-plugins dpkg-dev desktop-file-utils lintian
   # calls on the network: the MQTT client library, and a broker and its clients for the tests
   libmosquitto-dev mosquitto mosquitto-clients openssl
+  # JSON of the network's messages
+  nlohmann-json3-dev
   # fonts the windows are designed for (Courier New, Arial) and readable Qt menus
   fonts-liberation2 fonts-dejavu-core
   # tests: a sound server, a display, window managers, a notification area, window
@@ -22,6 +24,8 @@ packages=(
   dbus-daemon dbus-bin weston appstream at-spi2-core python3-pyatspi
   # tests: a Swedish locale made with localedef, and the system's Swedish error texts
   locales libc-l10n
+  # tests: the system calls of a file's append, traced (synced before it counts as done)
+  strace
   # the shipped data: the area-code table and the spoken digits
   python3 python3-phonenumbers espeak-ng sox
 )

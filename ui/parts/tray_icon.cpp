@@ -2,6 +2,7 @@
 
 #include "ui/parts/application.h"
 #include "ui/parts/error_handler.h"
+#include "ui/parts/plain_text.h"
 #include "ui/parts/tray_watch.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ TTrayIcon::TTrayIcon(QWidget* owner)
     shellWatch_->OnChange = [this] { CheckShell(); };
     tip_ = (hint_.isEmpty() ? owner_->windowTitle() : hint_).left(kMaxTip);
     tray_->setIcon(icon_);
-    tray_->setToolTip(tip_);
+    tray_->setToolTip(ToolTipText(tip_));
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { RunGuarded([this, reason] { Activated(reason); }); });
     owner_->installEventFilter(this);
@@ -96,7 +97,7 @@ void TTrayIcon::Add() {
     if (!active_ || !shellAvailable_ || added_) return;
     GiveMenu();
     tray_->setIcon(icon_);
-    tray_->setToolTip(tip_);
+    tray_->setToolTip(ToolTipText(tip_));
     tray_->show();
     added_ = true;
 }
@@ -116,7 +117,7 @@ void TTrayIcon::Update() {
     if (!active_ || !shellAvailable_) return;
     GiveMenu();
     tray_->setIcon(icon_);
-    tray_->setToolTip(tip_);
+    tray_->setToolTip(ToolTipText(tip_));
 }
 
 void TTrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
