@@ -27,7 +27,12 @@ bool WaylandSession() {
 }
 
 ProgramDesktop::ProgramDesktop(TForm2& main) : main_(main), dialog_(std::make_unique<TDesktopDialog>()) {
-    Skrivbordet = main.Installningar->addAction(QStringLiteral("Skri&vbordet..."));
+    // After "Vid ringning...", before what the network adds at the end.
+    const QList<QAction*> items = main.Installningar->actions();
+    const qsizetype ring = items.indexOf(main.Vidringning1);
+    QAction* before = ring >= 0 && ring + 1 < items.size() ? items[ring + 1] : nullptr;
+    Skrivbordet = new QAction(QStringLiteral("S&krivbordet..."), main.Installningar);
+    main.Installningar->insertAction(before, Skrivbordet);
     QObject::connect(Skrivbordet, &QAction::triggered, dialog_.get(),
                      [this] { RunGuarded([this] { dialog_->SkrivbordetClick(); }); });
     main.Hooks.CallKnown = [this](const std::string& number, const std::string& name, const std::string& locality) {

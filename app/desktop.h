@@ -2,7 +2,7 @@
 // The program on the desktop, beside its windows: a desktop notification for
 // each call (ui/parts/desktop_notifier.h) as ringlova-desktop.ini says, with
 // its actions "Spärra" (the caller gets the reject flag in the name base) and
-// "Visa" (the main window comes back), and "Skrivbordet..." at the end of the
+// "Visa" (the main window comes back), and "Skrivbordet..." after "Vid ringning..." in the
 // Inställningar menu, which edits that file and the autostart entry.
 //
 // The file is read at every call, so a saved change applies to the next one.
