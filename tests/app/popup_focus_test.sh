@@ -59,6 +59,7 @@ xdotool windowactivate --sync "$typing_id" 2>/dev/null || true
 for _ in $(seq 100); do [[ $(xdotool getwindowfocus) == "$typing_id" ]] && break; sleep 0.05; done
 [[ $(xdotool getwindowfocus) == "$typing_id" ]] || fail "the typing window has no focus"
 xdotool type --delay 20 "abc"
+for _ in $(seq 100); do [[ $(tr -d '\n' < typed.out) == abc ]] && break; sleep 0.05; done
 
 # The window at the centre of the pop-up, as the X server sees it: the pop-up
 # is a child of the root window itself, a managed window sits in its frame.
@@ -77,18 +78,22 @@ call() {  # number: waits until the pop-up shows it
   sleep 0.3
 }
 
+# What the typing window received, once it is all there (at most five seconds).
+typed_is() {
+  for _ in $(seq 100); do [[ $(tr -d '\n' < typed.out) == "$1" ]] && return 0; sleep 0.05; done
+  return 1
+}
+
 call 046987654
 xdotool type --delay 20 "def"
-sleep 0.3
+typed_is abcdef || fail "the keys typed after the ring did not reach the typing window"
 [[ $(xdotool getwindowfocus) == "$typing_id" ]] || fail "the pop-up took the focus from the typing window"
-[[ $(tr -d '\n' < typed.out) == abcdef ]] || fail "the keys typed after the ring did not reach the typing window"
 [[ $(window_at_popup_centre) == "$popup" ]] || fail "the pop-up is not on top of the fullscreen window"
 
 # A second call while the pop-up is up: still seen, still no focus taken.
 call 0812345678
 xdotool type --delay 20 "gh"
-sleep 0.3
-[[ $(tr -d '\n' < typed.out) == abcdefgh ]] || fail "the keys typed after the second ring did not reach the typing window"
+typed_is abcdefgh || fail "the keys typed after the second ring did not reach the typing window"
 [[ $(window_at_popup_centre) == "$popup" ]] || fail "the second call's pop-up is not on top"
 
 # A click on it closes it, and the keyboard stays where it was.
@@ -96,6 +101,5 @@ xdotool click 1
 for _ in $(seq 100); do xwininfo -id "$popup" 2>/dev/null | grep -q 'IsViewable' || break; sleep 0.05; done
 xwininfo -id "$popup" 2>/dev/null | grep -q 'IsViewable' && fail "a click did not close the pop-up"
 xdotool type --delay 20 "i"
-sleep 0.3
-[[ $(tr -d '\n' < typed.out) == abcdefghi ]] || fail "the keys after the click did not reach the typing window"
+typed_is abcdefghi || fail "the keys after the click did not reach the typing window"
 echo "ok: the pop-up took no keys and was seen above the fullscreen window"
