@@ -30,6 +30,7 @@ class QLabel;
 
 namespace ringlova {
 
+class TPopupBlockStrip;
 class TTimer;
 
 class TForm8 : public QWidget {
@@ -55,6 +56,12 @@ public:
     // showing raises.
     void ShowLocality(const std::string& locality);
 
+    // The call that ShowForCall shows next (the pipeline tells it once the call
+    // is decided): the pop-up grows by the strip that offers to block the
+    // caller and says whether the call was rejected. The test (ShowModal) shows
+    // the pop-up without it.
+    void NoteCall(const std::string& number, const std::string& name, bool rejected, bool blocked);
+
     // Shows the window and returns when it closes. Raises std::runtime_error
     // "Cannot make a visible window modal" when it is already on the screen;
     // it then stays shown as it was.
@@ -73,6 +80,7 @@ public:
     QLabel* Label5 = nullptr;
     QWidget* Image1 = nullptr;  // transparent, over everything, takes the clicks
     TTimer* Timer1 = nullptr;   // the countdown: disabled, 5000 ms at creation
+    TPopupBlockStrip* BlockStrip = nullptr;  // under the design area, for calls only
 
     static constexpr Qt::WindowFlags kPopupFlags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                                    Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
@@ -85,6 +93,7 @@ protected:
     static constexpr int kExposeWaitMs = 500;
 
 private:
+    void ShowBlockStrip(bool shown);
     void CentreOnScreen();
     void PaintNow();
     void Describe(const QString& locality);
