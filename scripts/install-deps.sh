@@ -8,6 +8,8 @@ packages=(
   g++ make cmake pkg-config qt6-base-dev libsndfile1-dev libpulse-dev libgtest-dev libbenchmark-dev
   # the desktop: the notification area's owner watched through XFixes; Qt's Wayland platform
   libxcb-xfixes0-dev qt6-wayland
+  # the statistics window's charts
+  qt6-charts-dev libqt6opengl6-dev
   # the installed program: its icon, Qt's Swedish texts, the Debian package and its checks
   librsvg2-bin qt6-translations-l10n qt6-qpa-plugins dpkg-dev desktop-file-utils lintian
   # calls on the network: the MQTT client library, and a broker and its clients for the tests

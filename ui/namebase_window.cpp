@@ -108,6 +108,8 @@ Window& Required(Window* window, const char* what) {
 
 }  // namespace
 
+void ShowEntryDialog(QDialog& dialog, QWidget& opener) { ShowModally(dialog, opener); }
+
 namespace NameBaseDialogSeam {
 void SetModalRunner(Runner runner) { ModalRunner() = std::move(runner); }
 }  // namespace NameBaseDialogSeam
