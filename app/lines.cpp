@@ -40,7 +40,7 @@ ProgramLines::~ProgramLines() { Stop(); }
 void ProgramLines::Stop() {
     sources_.clear();
     status_->SetLines({});
-    main_.TrayIcon1->SetHint(QStringLiteral("Ringlova"));
+    main_.SetTrayTipPart("lines", {});
 }
 
 void ProgramLines::Start() {
@@ -83,7 +83,7 @@ void ProgramLines::Take(const LineCall& call) {
 
 void ProgramLines::StateChanged(std::size_t index, const LineStatus& status) {
     status_->SetState(index, status);
-    main_.TrayIcon1->SetHint(QStringLiteral("Ringlova\n") + status_->Summary());
+    main_.SetTrayTipPart("lines", status_->Summary());
     if (status.Problem) {
         notice_->Show(QString::fromStdString(sources_.at(index)->Label() + ": " + status.Text) +
                       QStringLiteral("\n\nRinglova försöker igen av sig själv."));

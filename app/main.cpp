@@ -8,6 +8,7 @@
 #include "app/desktop_start.h"
 #include "app/exits.h"
 #include "app/export_command.h"
+#include "app/platform_choice.h"
 #include "app/program.h"
 #include "app/session_end.h"
 #include "core/clock.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     if (commandLine.action == ringlova::CommandLine::Action::CheckModem) return ringlova::RunCheckModem(commandLine);
     if (commandLine.action == ringlova::CommandLine::Action::Export) return ringlova::RunExport(commandLine);
     if (commandLine.action != ringlova::CommandLine::Action::Run) return ringlova::Answer(commandLine);
+    ringlova::ChoosePlatform(argc, argv);
     int qtArgc = static_cast<int>(commandLine.qtArguments.size());
     QApplication app(qtArgc, commandLine.qtArguments.data());
     if (QApplication::arguments().size() > 1) {

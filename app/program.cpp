@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/desktop.h"
 #include "app/exits.h"
 #include "app/lines.h"
 #include "app/network.h"
@@ -61,11 +62,13 @@ Program::Program(IClock& clock, IMediaPlayer& player, StartupErrors earlier) : s
     startup_.Run([this] { network_->Start(); });
     lines_ = std::make_unique<ProgramLines>(main, network_->Natverk);
     startup_.Run([this] { lines_->Start(); });
+    desktop_ = std::make_unique<ProgramDesktop>(main);
     main.Timer1->SetEnabled(true);
 }
 
 Program::~Program() {
     lines_.reset();
+    desktop_.reset();
     network_.reset();
     Forms() = {};
     form14_.reset();

@@ -10,6 +10,7 @@
 #include "ui/add_entry_dialog.h"
 #include "ui/forms.h"
 #include "ui/namebase_window.h"
+#include "ui/parts/contrast.h"
 #include "ui/parts/design.h"
 #include "ui/parts/error_handler.h"
 #include "ui/parts/log_list.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include <stdexcept>
@@ -39,12 +41,17 @@ namespace ringlova {
 
 namespace {
 
-// Black text while enabled; a disabled control keeps the style's disabled
-// colour, so that it looks disabled.
+// Black text while enabled, where black can be read on the control's ground
+// (else white); a disabled control keeps the style's disabled colour, so that
+// it looks disabled.
 void SetTextColour(QWidget* widget, QPalette::ColorRole role) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Active, role, Qt::black);
-    palette.setColor(QPalette::Inactive, role, Qt::black);
+    const QPalette::ColorRole ground = role == QPalette::Text         ? QPalette::Base
+                                       : role == QPalette::ButtonText ? QPalette::Button
+                                                                      : QPalette::Window;
+    const QColor text = ReadableOn(palette.color(QPalette::Active, ground));
+    palette.setColor(QPalette::Active, role, text);
+    palette.setColor(QPalette::Inactive, role, text);
     widget->setPalette(palette);
 }
 
@@ -131,6 +138,9 @@ TForm7::TForm7(QWidget* parent)
     }
     connect(tabort, &QPushButton::clicked, this, [this] { RunGuarded([this] { tabortClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { RunGuarded([this] { Button1Click(); }); });
+    // Escape closes the window, as it closes the dialogs.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            [this] { RunGuarded([this] { Button1Click(); }); });
 
     // The search strip, below everything the window was designed with.
     auto* rule = new QFrame(this);

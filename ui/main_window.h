@@ -35,10 +35,12 @@
 #include "core/network_call.h"
 
 #include <QMainWindow>
+#include <QString>
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -72,6 +74,9 @@ public:
         std::function<void()> AvslutaClick;    // "&Arkiv" > "&Avsluta"
         std::function<void()> Avsluta2Click;   // tray "&Avsluta"
         std::function<void()> FormCloseQuery;  // the window asked to close
+        // Every call once its locality is known (the desktop notification).
+        std::function<void(const std::string& number, const std::string& name, const std::string& locality)>
+            CallKnown;
     };
     ShellHooks Hooks;
 
@@ -124,6 +129,9 @@ public:
     // the received blocks, rejected through its origin; then one refresh of
     // the log viewer. A failure is reported as a block's is.
     void TakeLineCall(const std::string& number, const std::string& rawNumber, const CallOrigin& origin);
+    // Lines of the tray's tooltip that another part of the program keeps (the
+    // lines' states), under its key, after the window's own; empty removes them.
+    void SetTrayTipPart(const std::string& key, const QString& text);
 
     // Handlers.
     void StartClick();
@@ -163,6 +171,7 @@ public:
     void EnableIgnoreTimer() override;
     void ShowForCall(const std::string& number, const std::string& name, int countdownMs) override;
     void SetApplicationTitle(const std::string& title) override;
+    void CallKnown(const std::string& number, const std::string& name, const std::string& locality) override;
     void AddCallLine(const std::string& line) override;
     void RefreshViewer() override;
     void NoteCall(const NotedCall& call) override;
@@ -183,6 +192,8 @@ private:
     void PortOpened();
     void SendInitString();
     void HandleInTurn(std::function<void()> work);
+    // The tray icon's badge and tip: listening or not, and the last caller.
+    void ShowTrayState();
 
     std::unique_ptr<NumberAnnouncer> announcer_;
     std::unique_ptr<CallPipeline> pipeline_;
@@ -195,6 +206,8 @@ private:
     bool handling_ = false;
     bool listPainted_ = false;  // the call list was painted in this turn of the event loop
     bool displayOnly_ = false;
+    QString lastCaller_;  // "number name" of the last call, for the tray tip
+    std::map<std::string, QString> trayTipParts_;
 };
 
 }  // namespace ringlova

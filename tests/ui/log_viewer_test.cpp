@@ -79,6 +79,14 @@ TEST_F(LogViewerTest, StartsWithItsCreationCaptionAndTaBortDisabled) {
     EXPECT_FALSE(dir_.Exists(kCallLogFile));  // nothing is read before the first refresh
 }
 
+TEST_F(LogViewerTest, EscapeClosesIt) {
+    viewer_.show();
+    viewer_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer_));
+    QTest::keyClick(&viewer_, Qt::Key_Escape);
+    EXPECT_FALSE(viewer_.isVisible());
+}
+
 TEST_F(LogViewerTest, ListIsWideEnoughForAWholeLogLine) {
     viewer_.show();
     const QFontMetrics metrics(viewer_.Memo2->font());
