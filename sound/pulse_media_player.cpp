@@ -168,6 +168,43 @@ PulseMediaPlayer::PulseMediaPlayer() = default;
 PulseMediaPlayer::~PulseMediaPlayer() {
     StopBackground();
     CloseFile();
+    // Half a second for the workers to end; one that a sound server still
+    // holds after that is left to the end of the process.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    for (Worker& worker : cutOff_) {
+        while (!worker.ended->load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (worker.ended->load()) {
+            worker.thread.join();
+        } else {
+            worker.thread.detach();
+        }
+    }
+}
+
+template <typename Body>
+bool PulseMediaPlayer::StartWorker(Body body) {
+    Worker worker;
+    try {
+        worker.thread = std::thread([body = std::move(body), stop = worker.stop, ended = worker.ended]() mutable {
+            body(*stop);
+            ended->store(true);
+        });
+    } catch (const std::system_error& e) {
+        lastPlayError_ = e.what();
+        return false;
+    }
+    playing_ = std::move(worker);
+    return true;
+}
+
+void PulseMediaPlayer::JoinEnded() {
+    std::erase_if(cutOff_, [](Worker& worker) {
+        if (!worker.ended->load()) return false;
+        worker.thread.join();
+        return true;
+    });
 }
 
 void PulseMediaPlayer::SetFileName(const std::string& fileName) { fileName_ = fileName; }
@@ -188,31 +225,41 @@ int PulseMediaPlayer::Play() {
     StopBackground();
     if (!file_) return Done(kNothingOpen, "no sound file is open");
 
-    // Always from the beginning, also when the file was played before.
-    sf_seek(file_, 0, SEEK_SET);
-    Chunk chunk;
-    ReadChunk(file_, format_.channels, chunk);
-    if (chunk.frames == 0) return Done(0, "");  // nothing to play
-
-    Stream stream;
-    if (int code = Connect(format_.sampleRate, format_.channels, openName_, stream)) {
-        return Done(code, pa_strerror(code));
-    }
     if (wait) {
+        // Always from the beginning, also when the file was played before.
+        sf_seek(file_, 0, SEEK_SET);
+        Chunk chunk;
+        ReadChunk(file_, format_.channels, chunk);
+        if (chunk.frames == 0) return Done(0, "");  // nothing to play
+        Stream stream;
+        if (int code = Connect(format_.sampleRate, format_.channels, openName_, stream)) {
+            return Done(code, pa_strerror(code));
+        }
         int code = PlayRest(file_, format_.channels, stream, chunk, nullptr);
         return Done(code, code ? pa_strerror(code) : "");
     }
-    stopBackground_ = false;
-    try {
-        background_ = std::thread([this, file = file_, channels = format_.channels, stream = std::move(stream),
-                                   chunk = std::move(chunk)]() mutable {
-            // No one looks at a background sound's code; a failure only ends it.
-            PlayRest(file, channels, stream, chunk, &stopBackground_);
-        });
-    } catch (const std::system_error& e) {
-        return Done(PA_ERR_INTERNAL, e.what());
+
+    // In the background the worker plays a file of its own, so that the next
+    // Open can close this one without waiting for the worker.
+    SF_INFO info{};
+    Sequence own;
+    SNDFILE* file = sf_open(openName_.c_str(), SFM_READ, &info);
+    if (!file) return Done(PA_ERR_IO, sf_strerror(nullptr));
+    own.sounds.push_back({file, info.samplerate, info.channels, openName_, {}});
+    Chunk chunk;
+    ReadChunk(file, info.channels, chunk);
+    if (chunk.frames == 0) return Done(0, "");  // nothing to play
+    Stream stream;
+    if (int code = Connect(info.samplerate, info.channels, openName_, stream)) {
+        return Done(code, pa_strerror(code));
     }
-    return Done(0, "");
+    const bool started = StartWorker([own = std::move(own), stream = std::move(stream),
+                                      chunk = std::move(chunk)](const std::atomic<bool>& stop) mutable {
+        // No one looks at a background sound's code; a failure only ends it.
+        QueuedSound& sound = own.sounds.front();
+        PlayRest(sound.file, sound.channels, stream, chunk, &stop);
+    });
+    return started ? Done(0, "") : PA_ERR_INTERNAL;
 }
 
 void PulseMediaPlayer::PlaySequence(const std::vector<SoundStep>& steps) {
@@ -235,20 +282,16 @@ void PulseMediaPlayer::PlaySequence(const std::vector<SoundStep>& steps) {
         }
     }
     if (!sequence.sounds.empty()) {
-        stopBackground_ = false;
-        try {
-            background_ = std::thread([this, sequence = std::move(sequence)]() mutable {
-                PlaySequenceHere(sequence, stopBackground_);
-            });
-        } catch (const std::system_error& e) {
-            lastPlayError_ = e.what();  // no thread, no sound: the call goes on without it
-        }
+        // No thread, no sound: the call goes on without it.
+        StartWorker([sequence = std::move(sequence)](const std::atomic<bool>& stop) mutable {
+            PlaySequenceHere(sequence, stop);
+        });
     }
     if (failure) std::rethrow_exception(failure);
 }
 
 void PulseMediaPlayer::WaitForEnd() {
-    if (background_.joinable()) background_.join();
+    if (playing_.thread.joinable()) playing_.thread.join();
 }
 
 int PulseMediaPlayer::Done(int code, std::string reason) {
@@ -257,9 +300,11 @@ int PulseMediaPlayer::Done(int code, std::string reason) {
 }
 
 void PulseMediaPlayer::StopBackground() {
-    if (!background_.joinable()) return;
-    stopBackground_ = true;
-    background_.join();
+    JoinEnded();
+    if (!playing_.thread.joinable()) return;
+    playing_.stop->store(true);
+    cutOff_.push_back(std::move(playing_));
+    playing_ = Worker{};
 }
 
 void PulseMediaPlayer::CloseFile() {
