@@ -94,7 +94,7 @@ std::optional<fs::path> DefaultsFolder(const fs::path& program) {
     return std::nullopt;
 }
 
-std::vector<std::string> CopyMissingDefaults(const fs::path& defaults) {
+std::vector<std::string> CopyMissingDefaults(const fs::path& defaults, const std::function<void(const IoError&)>& onError) {
     std::vector<fs::path> sources;
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(defaults, ec)) {
@@ -110,7 +110,10 @@ std::vector<std::string> CopyMissingDefaults(const fs::path& defaults) {
         try {
             if (CopyIfMissing(source, name)) copied.push_back(name);
         } catch (const IoError& e) {
-            if (!firstError) firstError = e;
+            if (onError)
+                onError(e);
+            else if (!firstError)
+                firstError = e;
         }
     }
     if (firstError) throw *firstError;

@@ -16,7 +16,10 @@
 // Errors are IoError in the program's CP1252 texts, naming the folder or file.
 // Thread: the user-interface thread, before any window exists.
 
+#include "common/io_error.h"
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +38,9 @@ void EnterDataFolder(const std::filesystem::path& folder);
 std::optional<std::filesystem::path> DefaultsFolder(const std::filesystem::path& program);
 
 // Copies each regular file of `defaults` into the working directory where it is
-// missing or empty; returns the names copied. Goes on past a failure and then
-// raises IoError for the first one.
-std::vector<std::string> CopyMissingDefaults(const std::filesystem::path& defaults);
+// missing or empty; returns the names copied. Goes on past a failure; each one
+// goes to `onError` when given, otherwise the first is raised as IoError at the end.
+std::vector<std::string> CopyMissingDefaults(const std::filesystem::path& defaults,
+                                             const std::function<void(const IoError&)>& onError = {});
 
 }  // namespace ringlova

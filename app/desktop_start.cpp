@@ -1,7 +1,6 @@
 #include "app/desktop_start.h"
 
 #include "app/data_folder.h"
-#include "ui/parts/error_handler.h"
 #include "ui/parts/message_box.h"
 #include "ui/text.h"
 
@@ -45,7 +44,7 @@ bool LoadQtTranslations(QCoreApplication& app) {
     return false;
 }
 
-bool PrepareDataFolder(const CommandLine& commandLine) {
+bool PrepareDataFolder(const CommandLine& commandLine, StartupErrors& errors) {
     try {
         if (commandLine.folder == CommandLine::Folder::UserData) EnterDataFolder(UserDataFolder());
         if (commandLine.folder == CommandLine::Folder::Named) EnterDataFolder(commandLine.namedFolder);
@@ -54,9 +53,9 @@ bool PrepareDataFolder(const CommandLine& commandLine) {
         ShowErrorText(FromCp1252(e.what()));
         return false;
     }
-    RunGuarded([] {
+    errors.Run([&errors] {
         const auto defaults = DefaultsFolder(QCoreApplication::applicationFilePath().toStdString());
-        if (defaults) CopyMissingDefaults(*defaults);
+        if (defaults) CopyMissingDefaults(*defaults, [&errors](const IoError& e) { errors.Add(e.what()); });
     });
     return true;
 }

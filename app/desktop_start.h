@@ -5,6 +5,7 @@
 // Thread: the user-interface thread.
 
 #include "app/command_line.h"
+#include "app/startup_errors.h"
 
 class QCoreApplication;
 
@@ -17,7 +18,7 @@ bool LoadQtTranslations(QCoreApplication& app);
 // Moves into the folder the command line chose and copies in the shipped
 // defaults that are missing there. A folder that cannot be made or entered is
 // shown in the error box and gives false: the program cannot start. A default
-// that cannot be copied is shown and the program goes on.
-bool PrepareDataFolder(const CommandLine& commandLine);
+// that cannot be copied goes to `errors`, and the program goes on.
+bool PrepareDataFolder(const CommandLine& commandLine, StartupErrors& errors);
 
 }  // namespace ringlova

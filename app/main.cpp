@@ -16,6 +16,8 @@
 
 #include <QApplication>
 
+#include <utility>
+
 int main(int argc, char** argv) {
     ringlova::CommandLine commandLine = ringlova::ParseCommandLine(argc, argv);
     if (commandLine.action != ringlova::CommandLine::Action::Run) return ringlova::Answer(commandLine);
@@ -31,11 +33,12 @@ int main(int argc, char** argv) {
     ringlova::LoadQtTranslations(app);
     QApplication::setWindowIcon(ringlova::ProgramIcon());
     ringlova::InstallErrorReporter();
-    if (!ringlova::PrepareDataFolder(commandLine)) return 1;
+    ringlova::StartupErrors startupErrors;
+    if (!ringlova::PrepareDataFolder(commandLine, startupErrors)) return 1;
 
     ringlova::SystemClock clock;
     ringlova::PulseMediaPlayer player;
-    ringlova::Program program(clock, player);
+    ringlova::Program program(clock, player, std::move(startupErrors));
     ringlova::TForm2& window = program.Main();
     ringlova::SessionEnd sessionEnd([&window] { ringlova::ExitOnSessionEnd(window); });
     window.show();

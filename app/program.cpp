@@ -13,26 +13,29 @@
 #include "ui/main_window.h"
 #include "ui/namebase_window.h"
 #include "ui/on_ring_dialog.h"
-#include "ui/parts/error_handler.h"
 #include "ui/parts/ttimer.h"
 #include "ui/popup.h"
 #include "ui/settings_dialog.h"
 
+#include <utility>
+
 namespace ringlova {
 
-Program::Program(IClock& clock, IMediaPlayer& player) {
+Program::Program(IClock& clock, IMediaPlayer& player, StartupErrors earlier) : startup_(std::move(earlier)) {
     FormSet& forms = Forms();
     form2_ = std::make_unique<TForm2>(clock, player);
     forms.Form2 = form2_.get();
     TForm2& main = *form2_;
-    // The start-up sequence needs every window. An error box shown while they
-    // are made (a bad ringlova.pos) runs an event loop, so hold the timer back.
+    // The start-up sequence needs every window: hold the timer back until they exist.
     main.Timer1->SetEnabled(false);
-    main.Hooks.Timer1Timer = [&main] { RunStartupSequence(main); };
+    main.Hooks.Timer1Timer = [this, &main] {
+        RunStartupSequence(main, startup_);
+        startup_.ShowNotice(main);
+    };
     main.Hooks.AvslutaClick = [&main] { ExitFromMenu(main); };
     main.Hooks.Avsluta2Click = [&main] { ExitFromTrayMenu(main); };
     main.Hooks.FormCloseQuery = [&main] { ExitOnClose(main); };
-    RunGuarded([&main] { RestorePosition(main); });  // FormCreate
+    startup_.Run([&main] { RestorePosition(main); });  // FormCreate
 
     form3_ = std::make_unique<TForm3>();
     forms.Form3 = form3_.get();
@@ -53,7 +56,7 @@ Program::Program(IClock& clock, IMediaPlayer& player) {
     form14_ = std::make_unique<TForm14>();
     forms.Form14 = form14_.get();
     network_ = std::make_unique<ProgramNetwork>(main);
-    RunGuarded([this] { network_->Start(); });
+    startup_.Run([this] { network_->Start(); });
     main.Timer1->SetEnabled(true);
 }
 

@@ -9,10 +9,16 @@
 // handed to the main window; both must outlive the Program. After the windows
 // come the calls on the network (app/network.h), from ringlova-mqtt.ini.
 //
+// Nothing of the start waits for a click: what goes wrong while the windows
+// are made (ringlova.pos), the network starts and the start-up sequence runs,
+// with what the program entry met before (`earlier`: the shipped defaults), is
+// shown in one notice once the sequence has run (app/startup_errors.h).
+//
 // Lifetime: one Program for the run (or for a test); it registers the windows
 // in Forms() and clears Forms() when it is destroyed, windows last-made first.
 // Thread: the user-interface thread only.
 
+#include "app/startup_errors.h"
 #include "core/clock.h"
 #include "core/media_player.h"
 
@@ -34,15 +40,17 @@ class ProgramNetwork;
 
 class Program {
 public:
-    Program(IClock& clock, IMediaPlayer& player);
+    Program(IClock& clock, IMediaPlayer& player, StartupErrors earlier = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
     TForm2& Main() { return *form2_; }
     ProgramNetwork& Network() { return *network_; }
+    const StartupErrors& Startup() const { return startup_; }
 
 private:
+    StartupErrors startup_;
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TForm3> form3_;
     std::unique_ptr<TForm4> form4_;

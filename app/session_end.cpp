@@ -12,6 +12,9 @@
 namespace ringlova {
 
 namespace {
+// The session's end (SIGTERM, SIGHUP) and Ctrl+C in the terminal the program runs in.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
 int g_pipe[2] = {-1, -1};  // [0] read by the event loop, [1] written by the signal handler
 
 extern "C" void OnSignal(int) {
@@ -29,13 +32,11 @@ SessionEnd::SessionEnd(std::function<void()> onSessionEnd) : onSessionEnd_(std::
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGHUP, &action, nullptr);
+    for (const int signal : kEndSignals) ::sigaction(signal, &action, nullptr);
 }
 
 SessionEnd::~SessionEnd() {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGHUP, SIG_DFL);
+    for (const int signal : kEndSignals) std::signal(signal, SIG_DFL);
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;

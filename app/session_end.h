@@ -1,8 +1,9 @@
 #pragma once
 // The end of the user's session. On a Linux desktop, logging off or shutting
-// down reaches a program as SIGTERM (or SIGHUP when its terminal goes away);
-// the program then leaves as when its main window is closed: the position is
-// saved and it ends without asking, even when the position cannot be saved.
+// down reaches a program as SIGTERM (or SIGHUP when its terminal goes away),
+// and Ctrl+C in its terminal as SIGINT; the program then leaves as when its
+// main window is closed: the position is saved, the network says goodbye, and
+// it ends without asking, even when the position cannot be saved.
 //
 // The signal handler only writes a byte to a socket pair; the event loop sees it
 // and runs the handler on the user-interface thread, inside RunGuarded.

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/startup_errors.h"
 #include "core/call_log_file.h"
 #include "namebase/name_base_file.h"
 #include "settings/settings_files.h"
@@ -7,47 +8,38 @@
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
 #include "ui/main_window.h"
-#include "ui/parts/error_handler.h"
 #include "ui/parts/ttimer.h"
-
-#include <exception>
 
 namespace ringlova {
 
-void RunStartupSequence(TForm2& main) {
+void RunStartupSequence(TForm2& main, StartupErrors& errors) {
     main.Timer1->SetEnabled(false);
 
-    if (MainSettingsMissing()) WriteMainDefaults(MainDefaults::Full);
-    LoadMainSettings(Held().Main, 7);
+    // Settings that cannot be written as defaults are the defaults, for this run.
+    if (errors.Run([] {
+            if (MainSettingsMissing()) WriteMainDefaults(MainDefaults::Full);
+        }))
+        errors.Run([] { LoadMainSettings(Held().Main, 7); });
+    else
+        Held().Main = MainDefaultSettings();
 
-    if (IsOn(Held().Main.MinimizeAtStart)) main.Minimera1Click();
+    if (IsOn(Held().Main.MinimizeAtStart)) errors.Run([&main] { main.Minimera1Click(); });
+    if (IsOn(Held().Main.ActivateAtStart)) errors.Run([&main] { main.StartClick(); });
 
-    // A port that cannot be opened must not cost the run its on-ring settings,
-    // colours and name base check: its error is shown once the rest is done.
-    std::exception_ptr portError;
-    if (IsOn(Held().Main.ActivateAtStart)) {
-        try {
-            main.StartClick();
-        } catch (...) {
-            portError = std::current_exception();
-        }
-    }
+    if (errors.Run([] {
+            if (RingSettingsMissing()) WriteRingDefaults(kReservedLine);
+        }))
+        errors.Run([] { LoadRingSettings(Held().Ring); });
+    else
+        Held().Ring = RingDefaultSettings();
 
-    try {
-        if (RingSettingsMissing()) WriteRingDefaults(kReservedLine);
-        LoadRingSettings(Held().Ring);
-
-        EnsureLog();
-        if (Forms().Form7) Forms().Form7->PrepareInBackground();  // a large log is indexed meanwhile
-        ApplySavedColours();
-
+    errors.Run([] { EnsureLog(); });
+    if (Forms().Form7) Forms().Form7->PrepareInBackground();  // a large log is indexed meanwhile
+    errors.Run([] { ApplySavedColours(); });
+    errors.Run([] {
         EnsureNameBase();
         MigrateSettingsLines();  // writes only when a line is exactly "0"
-    } catch (...) {
-        if (portError) RunGuarded([&portError] { std::rethrow_exception(portError); });
-        throw;
-    }
-    if (portError) std::rethrow_exception(portError);
+    });
 }
 
 }  // namespace ringlova

@@ -4,15 +4,18 @@
 // settings files (created with their defaults when missing), minimise and listen
 // when so configured, the call log, the saved colours and the name base check.
 //
-// An error ends the sequence where it happens, and the caller's RunGuarded
-// shows it. A port that cannot be opened is the exception: the steps after it
-// still run (so the on-ring settings hold for the run), then its error shows.
+// An error costs only its own step: it is kept in `errors` (and written to
+// standard error), and the steps after it run, so that a full disk or a port
+// that cannot be opened never costs the run its settings, its modem or its
+// calls. A settings file that cannot be written leaves its default values held
+// for the run. The caller shows the errors in one notice afterwards.
 // Thread: the user-interface thread only.
 
 namespace ringlova {
 
+class StartupErrors;
 class TForm2;
 
-void RunStartupSequence(TForm2& main);
+void RunStartupSequence(TForm2& main, StartupErrors& errors);
 
 }  // namespace ringlova

@@ -101,16 +101,16 @@ std::optional<LocalDateTime> ParseIsoTime(std::string_view s) {
 }
 
 std::string EncodeCallMessage(const NetworkCall& call, const std::string& source) {
-    return JsonObjectWriter()
-        .Add("number", Cp1252ToUtf8(call.Number))
-        .Add("name", Cp1252ToUtf8(call.Name))
-        .Add("locality", Cp1252ToUtf8(TrimTrailingBlanks(call.Locality)))
-        .Add("time", FormatIsoTime(call.Time))
-        .Add("rejected", call.Rejected)
-        .Add("withheld", call.Withheld)
-        .Add("line", Cp1252ToUtf8(call.Line))
-        .Add("source", source)
-        .Text();
+    Json message = Json::object();
+    message["number"] = Cp1252ToUtf8(call.Number);
+    message["name"] = Cp1252ToUtf8(call.Name);
+    message["locality"] = Cp1252ToUtf8(TrimTrailingBlanks(call.Locality));
+    message["time"] = FormatIsoTime(call.Time);
+    message["rejected"] = call.Rejected;
+    message["withheld"] = call.Withheld;
+    message["line"] = Cp1252ToUtf8(call.Line);
+    message["source"] = source;
+    return JsonText(message);
 }
 
 DecodedCall DecodeCallMessage(std::string_view payload) {
@@ -121,23 +121,24 @@ DecodedCall DecodeCallMessage(std::string_view payload) {
     };
     if (payload.size() > kMaxCallMessage) return drop("message of " + std::to_string(payload.size()) + " bytes");
     std::string error;
-    const auto json = ParseJson(payload, error);
+    bool malformed = false;  // bytes that are no UTF-8 are read as U+FFFD and end up as '?'
+    const auto json = ParseJsonRepairing(payload, error, malformed);
     if (!json) return drop("not JSON (" + error + ")");
-    if (json->kind != JsonValue::Kind::Object) return drop("not a JSON object");
+    if (!json->is_object()) return drop("not a JSON object");
 
     const auto text = [&](const char* key, std::string& into, bool& present) -> bool {
-        const JsonValue* v = json->Find(key);
-        present = v != nullptr;
-        if (!v) return true;
-        if (v->kind != JsonValue::Kind::String) return false;
-        into = v->text;
+        const auto v = json->find(key);
+        present = v != json->end();
+        if (!present) return true;
+        if (!v->is_string()) return false;
+        into = v->get<std::string>();
         return true;
     };
     const auto flag = [&](const char* key, bool& into) -> bool {
-        const JsonValue* v = json->Find(key);
-        if (!v) return true;
-        if (v->kind != JsonValue::Kind::Bool) return false;
-        into = v->boolean;
+        const auto v = json->find(key);
+        if (v == json->end()) return true;
+        if (!v->is_boolean()) return false;
+        into = v->get<bool>();
         return true;
     };
 

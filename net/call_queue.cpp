@@ -23,7 +23,7 @@ const std::string kFreshQueueFile = std::string(kCallQueueFile) + ".new";
 bool IsMessage(std::string_view line) {
     std::string error;
     const auto value = ParseJson(line, error);
-    return value && value->kind == JsonValue::Kind::Object;
+    return value && value->is_object();
 }
 
 }  // namespace

@@ -1,243 +1,124 @@
 #include "net/json.h"
 
-#include "net/net_text.h"
+#include "common/cp1252.h"  // DecodeUtf8
 
-#include <cstdint>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace ringlova {
 
-const JsonValue* JsonValue::Find(std::string_view key) const {
-    for (const auto& [name, value] : members) {
-        if (name == key) return &value;
-    }
-    return nullptr;
-}
-
 namespace {
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-class Parser {
+// Builds the value while the library reads the text, and stops the reading at
+// the first thing our limits refuse.
+class Builder : public nlohmann::json_sax<Json> {
 public:
-    explicit Parser(std::string_view text) : s_(text) {}
+    bool null() override { return Leaf(nullptr); }
+    bool boolean(bool value) override { return Leaf(value); }
+    bool number_integer(number_integer_t value) override { return Leaf(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Leaf(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Leaf(value); }
+    bool string(string_t& value) override { return Leaf(std::move(value)); }
+    bool binary(binary_t&) override { return Fail("binary value"); }
 
-    std::optional<JsonValue> Document(std::string& error) {
-        JsonValue value;
-        SkipBlanks();
-        if (Value(value, 0)) {
-            SkipBlanks();
-            if (pos_ == s_.size()) return value;
-            Fail("text after the value");
-        }
-        error = error_ + " at byte " + std::to_string(pos_);
-        return std::nullopt;
+    bool start_object(std::size_t) override { return Open(Json::object()); }
+    bool start_array(std::size_t) override { return Open(Json::array()); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+
+    bool key(string_t& name) override {
+        if (!keys_.back().insert(name).second) return Fail("key given twice: \"" + name + "\"");
+        key_ = std::move(name);
+        return true;
     }
+
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+        // "[json.exception.parse_error.101] parse error at line 1, column 4: syntax error ..."
+        std::string what = ex.what();
+        const std::size_t colon = what.find(": ");
+        if (colon != std::string::npos) what.erase(0, colon + 2);
+        const std::size_t last = what.find("; last read");
+        if (last != std::string::npos) what.erase(last);
+        return Fail(what + " at byte " + std::to_string(position));
+    }
+
+    Json root;
+    std::string error;
 
 private:
-    bool Fail(const char* what) {
-        if (error_.empty()) error_ = what;
+    bool Fail(std::string why) {
+        if (error.empty()) error = std::move(why);
         return false;
     }
 
-    bool AtEnd() const { return pos_ >= s_.size(); }
-    char Peek() const { return s_[pos_]; }
-
-    void SkipBlanks() {
-        while (!AtEnd() && (Peek() == ' ' || Peek() == '\t' || Peek() == '\n' || Peek() == '\r')) ++pos_;
+    // Where a new value goes: the root, the end of the open array, or the open
+    // object under the last key read.
+    Json* Put(Json value) {
+        if (open_.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        Json& slot = parent[key_];
+        slot = std::move(value);
+        return &slot;
     }
-
-    bool Literal(std::string_view word) {
-        if (s_.substr(pos_, word.size()) != word) return Fail("invalid literal");
-        pos_ += word.size();
+    bool Leaf(Json value) {
+        Put(std::move(value));
         return true;
     }
 
-    bool Value(JsonValue& out, int depth) {
-        if (AtEnd()) return Fail("unexpected end");
-        switch (Peek()) {
-        case '{': return Object(out, depth + 1);
-        case '[': return Array(out, depth + 1);
-        case '"': out.kind = JsonValue::Kind::String; return String(out.text);
-        case 't': out.kind = JsonValue::Kind::Bool; out.boolean = true; return Literal("true");
-        case 'f': out.kind = JsonValue::Kind::Bool; out.boolean = false; return Literal("false");
-        case 'n': out.kind = JsonValue::Kind::Null; return Literal("null");
-        default: out.kind = JsonValue::Kind::Number; return Number(out.text);
-        }
-    }
-
-    bool Object(JsonValue& out, int depth) {
-        if (depth > kJsonMaxDepth) return Fail("nested too deeply");
-        out.kind = JsonValue::Kind::Object;
-        ++pos_;
-        SkipBlanks();
-        if (!AtEnd() && Peek() == '}') {
-            ++pos_;
-            return true;
-        }
-        for (;;) {
-            SkipBlanks();
-            if (AtEnd() || Peek() != '"') return Fail("expected a key");
-            std::string key;
-            if (!String(key)) return false;
-            if (out.Find(key)) return Fail("key given twice");
-            SkipBlanks();
-            if (AtEnd() || Peek() != ':') return Fail("expected ':'");
-            ++pos_;
-            SkipBlanks();
-            JsonValue member;
-            if (!Value(member, depth)) return false;
-            out.members.emplace_back(std::move(key), std::move(member));
-            SkipBlanks();
-            if (AtEnd()) return Fail("unexpected end");
-            if (Peek() == '}') {
-                ++pos_;
-                return true;
-            }
-            if (Peek() != ',') return Fail("expected ',' or '}'");
-            ++pos_;
-        }
-    }
-
-    bool Array(JsonValue& out, int depth) {
-        if (depth > kJsonMaxDepth) return Fail("nested too deeply");
-        out.kind = JsonValue::Kind::Array;
-        ++pos_;
-        SkipBlanks();
-        if (!AtEnd() && Peek() == ']') {
-            ++pos_;
-            return true;
-        }
-        for (;;) {
-            SkipBlanks();
-            JsonValue item;
-            if (!Value(item, depth)) return false;
-            out.items.push_back(std::move(item));
-            SkipBlanks();
-            if (AtEnd()) return Fail("unexpected end");
-            if (Peek() == ']') {
-                ++pos_;
-                return true;
-            }
-            if (Peek() != ',') return Fail("expected ',' or ']'");
-            ++pos_;
-        }
-    }
-
-    bool Hex4(char32_t& out) {
-        if (pos_ + 4 > s_.size()) return Fail("invalid escape");
-        out = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = s_[pos_++];
-            out <<= 4;
-            if (c >= '0' && c <= '9') out |= static_cast<char32_t>(c - '0');
-            else if (c >= 'a' && c <= 'f') out |= static_cast<char32_t>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') out |= static_cast<char32_t>(c - 'A' + 10);
-            else return Fail("invalid escape");
-        }
+    bool Open(Json empty) {
+        if (open_.size() >= static_cast<std::size_t>(kJsonMaxDepth)) return Fail("nested too deeply");
+        const bool isObject = empty.is_object();
+        open_.push_back(Put(std::move(empty)));
+        if (isObject) keys_.emplace_back();
         return true;
     }
 
-    bool String(std::string& out) {
-        ++pos_;  // the opening quote
-        for (;;) {
-            if (AtEnd()) return Fail("unterminated string");
-            const unsigned char c = static_cast<unsigned char>(Peek());
-            if (c == '"') {
-                ++pos_;
-                return true;
-            }
-            if (c < 0x20) return Fail("control character in string");
-            if (c != '\\') {
-                const std::size_t start = pos_;
-                if (!DecodeUtf8(s_, pos_)) return Fail("invalid UTF-8");
-                out.append(s_.substr(start, pos_ - start));
-                continue;
-            }
-            ++pos_;
-            if (AtEnd()) return Fail("invalid escape");
-            const char e = s_[pos_++];
-            switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                char32_t cp;
-                if (!Hex4(cp)) return false;
-                if (cp >= 0xDC00 && cp <= 0xDFFF) return Fail("lone surrogate");
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    char32_t low;
-                    if (s_.substr(pos_, 2) != "\\u") return Fail("lone surrogate");
-                    pos_ += 2;
-                    if (!Hex4(low)) return false;
-                    if (low < 0xDC00 || low > 0xDFFF) return Fail("lone surrogate");
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                }
-                AppendUtf8(out, cp);
-                break;
-            }
-            default: return Fail("invalid escape");
-            }
-        }
-    }
-
-    bool Digits() {
-        const std::size_t start = pos_;
-        while (!AtEnd() && Peek() >= '0' && Peek() <= '9') ++pos_;
-        return pos_ > start;
-    }
-
-    bool Number(std::string& out) {
-        const std::size_t start = pos_;
-        if (!AtEnd() && Peek() == '-') ++pos_;
-        if (AtEnd()) return Fail("invalid number");
-        if (Peek() == '0') {
-            ++pos_;
-        } else if (!Digits()) {
-            return Fail("invalid value");
-        }
-        if (!AtEnd() && Peek() == '.') {
-            ++pos_;
-            if (!Digits()) return Fail("invalid number");
-        }
-        if (!AtEnd() && (Peek() == 'e' || Peek() == 'E')) {
-            ++pos_;
-            if (!AtEnd() && (Peek() == '+' || Peek() == '-')) ++pos_;
-            if (!Digits()) return Fail("invalid number");
-        }
-        out.assign(s_.substr(start, pos_ - start));
+    bool Close() {
+        if (open_.back()->is_object()) keys_.pop_back();
+        open_.pop_back();
         return true;
     }
 
-    std::string_view s_;
-    std::size_t pos_ = 0;
-    std::string error_;
+    // A parent never grows while a child of it is open, so these stay valid.
+    std::vector<Json*> open_;
+    std::vector<std::unordered_set<std::string>> keys_;
+    std::string key_;
 };
 
 }  // namespace
 
-std::optional<JsonValue> ParseJson(std::string_view text, std::string& error) {
-    return Parser(text).Document(error);
+std::optional<Json> ParseJson(std::string_view text, std::string& error) {
+    Builder builder;
+    if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+        error = builder.error.empty() ? "unreadable" : builder.error;
+        return std::nullopt;
+    }
+    return std::move(builder.root);
+}
+
+std::optional<Json> ParseJsonRepairing(std::string_view text, std::string& error, bool& repaired) {
+    repaired = false;
+    std::string mended;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        if (DecodeUtf8(text, pos)) {
+            mended.append(text.substr(start, pos - start));
+        } else {
+            mended += "\xEF\xBF\xBD";
+            pos = start + 1;
+            repaired = true;
+        }
+    }
+    return ParseJson(mended, error);
 }
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -248,52 +129,15 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
-std::string JsonQuote(std::string_view utf8) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 0xF];
-            } else {
-                out += ch;
-            }
-        }
-    }
-    return out + "\"";
+std::string JsonText(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void JsonObjectWriter::Key(std::string_view key) {
-    if (text_.size() > 1) text_ += ',';
-    text_ += JsonQuote(key);
-    text_ += ':';
-}
-
-JsonObjectWriter& JsonObjectWriter::Add(std::string_view key, std::string_view utf8) {
-    Key(key);
-    text_ += JsonQuote(utf8);
-    return *this;
-}
-
-JsonObjectWriter& JsonObjectWriter::Add(std::string_view key, bool value) {
-    Key(key);
-    text_ += value ? "true" : "false";
-    return *this;
-}
-
-JsonObjectWriter& JsonObjectWriter::AddRaw(std::string_view key, std::string_view json) {
-    Key(key);
-    text_ += json;
-    return *this;
+const std::string* JsonString(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(std::string(key));
+    if (it == object.end() || !it->is_string()) return nullptr;
+    return it->get_ptr<const std::string*>();
 }
 
 }  // namespace ringlova

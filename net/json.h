@@ -1,58 +1,41 @@
 #pragma once
-// A small JSON reader and writer (RFC 8259) for the network's messages, which
-// come from anybody on the broker: the reader checks everything and says what
-// was wrong instead of guessing. Strings are UTF-8 (checked: no overlong forms,
-// no surrogates); \u escapes, surrogate pairs included, are decoded. Nesting
-// deeper than kJsonMaxDepth and a key given twice in one object are refused.
-// Numbers are checked against the grammar and kept as their text.
-// Plain functions on values: safe on any thread.
+// JSON at the network's border, over nlohmann-json. Messages come from anybody
+// on the broker, so reading is strict and says what was wrong: the grammar and
+// the UTF-8 of strings (no overlong forms, no surrogates) are the library's;
+// nesting deeper than kJsonMaxDepth and a key given twice in one object are
+// refused here, while the text is read, before anything is built from it.
+// Objects keep their members in the order written. Plain functions on values:
+// safe on any thread.
+
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace ringlova {
 
+using Json = nlohmann::ordered_json;
+
 inline constexpr int kJsonMaxDepth = 32;
 
-struct JsonValue {
-    enum class Kind { Null, Bool, Number, String, Array, Object };
-    Kind kind = Kind::Null;
-    bool boolean = false;
-    std::string text;  // a string's UTF-8, or a number as written
-    std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;
-
-    // The member of an object with that key, or nullptr.
-    const JsonValue* Find(std::string_view key) const;
-};
-
 // The value of the whole text, or nothing with the reason in `error`
-// ("invalid escape at byte 17").
-std::optional<JsonValue> ParseJson(std::string_view text, std::string& error);
+// ("syntax error while parsing value - invalid literal at byte 3").
+std::optional<Json> ParseJson(std::string_view text, std::string& error);
+
+// As ParseJson, but each byte of a malformed UTF-8 sequence is read as U+FFFD
+// first, so that one bad byte in a name spoils that character, not the whole
+// message. `repaired` says whether any byte was replaced.
+std::optional<Json> ParseJsonRepairing(std::string_view text, std::string& error, bool& repaired);
 
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 
-// The string as a JSON string literal, quotes included. The bytes must be
-// valid UTF-8; control characters, '"' and '\' are escaped.
-std::string JsonQuote(std::string_view utf8);
+// The value as compact JSON text, non-ASCII characters written as UTF-8 and
+// control characters escaped. Never throws on bad UTF-8: such bytes become U+FFFD.
+std::string JsonText(const Json& value);
 
-// Builds one object, member by member, in the order given.
-class JsonObjectWriter {
-public:
-    JsonObjectWriter& Add(std::string_view key, std::string_view utf8);
-    JsonObjectWriter& Add(std::string_view key, const char* utf8) { return Add(key, std::string_view(utf8)); }
-    JsonObjectWriter& Add(std::string_view key, bool value);
-    // A value that is already JSON (a nested object).
-    JsonObjectWriter& AddRaw(std::string_view key, std::string_view json);
-    std::string Text() const { return text_ + "}"; }
-
-private:
-    void Key(std::string_view key);
-    std::string text_ = "{";
-};
+// The string member `key` of an object, or nullptr when it is missing or no string.
+const std::string* JsonString(const Json& object, std::string_view key);
 
 }  // namespace ringlova

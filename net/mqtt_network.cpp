@@ -201,24 +201,21 @@ void MqttNetwork::State::OnConnect(int rc) {
     mosquitto_publish(mosq, nullptr, topicStatus.c_str(), 6, "online", kQoS, true);
     if (settings.HomeAssistant) {
         const std::string node = NodeId(clientId);
-        const std::string device = JsonObjectWriter()
-                                       .AddRaw("identifiers", "[" + JsonQuote(node) + "]")
-                                       .Add("name", "Ringlova " + clientId)
-                                       .Text();
-        const std::string config = JsonObjectWriter()
-                                       .Add("name", "Senaste samtal")
-                                       .Add("unique_id", node + "_last_caller")
-                                       .Add("state_topic", topicLast)
-                                       .Add("value_template", "{{ value_json.number }} {{ value_json.name }}")
-                                       .Add("json_attributes_topic", topicLast)
-                                       .Add("availability_topic", topicStatus)
-                                       .Add("payload_available", "online")
-                                       .Add("payload_not_available", "offline")
-                                       .Add("icon", "mdi:phone-incoming")
-                                       .AddRaw("device", device)
-                                       .Text();
+        const Json config = {
+            {"name", "Senaste samtal"},
+            {"unique_id", node + "_last_caller"},
+            {"state_topic", topicLast},
+            {"value_template", "{{ value_json.number }} {{ value_json.name }}"},
+            {"json_attributes_topic", topicLast},
+            {"availability_topic", topicStatus},
+            {"payload_available", "online"},
+            {"payload_not_available", "offline"},
+            {"icon", "mdi:phone-incoming"},
+            {"device", {{"identifiers", Json::array({node})}, {"name", "Ringlova " + clientId}}},
+        };
+        const std::string text = JsonText(config);
         const std::string topic = "homeassistant/sensor/" + node + "/last_caller/config";
-        mosquitto_publish(mosq, nullptr, topic.c_str(), static_cast<int>(config.size()), config.data(), kQoS, true);
+        mosquitto_publish(mosq, nullptr, topic.c_str(), static_cast<int>(text.size()), text.data(), kQoS, true);
     }
 }
 

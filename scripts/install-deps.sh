@@ -10,6 +10,8 @@ packages=(
   librsvg2-bin qt6-translations-l10n qt6-qpa-plugins dpkg-dev desktop-file-utils lintian
   # calls on the network: the MQTT client library, and a broker and its clients for the tests
   libmosquitto-dev mosquitto mosquitto-clients openssl
+  # JSON of the network's messages
+  nlohmann-json3-dev
   # fonts the windows are designed for (Courier New, Arial) and readable Qt menus
   fonts-liberation2 fonts-dejavu-core
   # tests: a sound server, a display, window managers, a notification area, window

@@ -25,11 +25,6 @@ constexpr const char* kSoundKey = "Spela ljud:";
 constexpr const char* kTitleKey = "\xC4ndra rubriken=";
 constexpr const char* kIgnoreKey = "Ignorera skyddade nummer=";
 
-// The values of the full defaults, in file order.
-MainSettings MainDefaultValues() {
-    return MainSettings{"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"};
-}
-
 // Lines 1 to 11 of ringlova.ini: the section and the first five key/value pairs.
 void WriteMainHead(LineWriter& out, const MainSettings& v) {
     out.Line(kMainSection)
@@ -57,11 +52,15 @@ std::string RingFile(const RingSettings& v, const std::string& reservedLine) {
 
 }  // namespace
 
+MainSettings MainDefaultSettings() { return MainSettings{"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"}; }
+
+RingSettings RingDefaultSettings() { return RingSettings{"1", "5", "1", kReservedLine, "1", "0"}; }
+
 bool MainSettingsMissing() { return FileMissing(kMainSettingsFile); }
 bool RingSettingsMissing() { return FileMissing(kRingSettingsFile); }
 
 void WriteMainDefaults(MainDefaults variant) {
-    const MainSettings defaults = MainDefaultValues();
+    const MainSettings defaults = MainDefaultSettings();
     LineWriter out;
     WriteMainHead(out, defaults);
     if (variant == MainDefaults::Full) WriteMainColours(out, defaults);
@@ -91,7 +90,7 @@ void SaveMainSettings(const MainSettings& values) {
 }
 
 void WriteRingDefaults(const std::string& reservedLine) {
-    ReplaceFile(kRingSettingsFile, RingFile(RingSettings{"1", "5", "1", {}, "1", "0"}, reservedLine));
+    ReplaceFile(kRingSettingsFile, RingFile(RingDefaultSettings(), reservedLine));
 }
 
 void LoadRingSettings(RingSettings& into) {

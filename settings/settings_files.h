@@ -45,6 +45,10 @@ enum class MainDefaults { Full, Short };
 bool MainSettingsMissing();
 bool RingSettingsMissing();
 
+// The values the default files hold, for a start that cannot write them.
+MainSettings MainDefaultSettings();
+RingSettings RingDefaultSettings();
+
 // Full: the fifteen default lines. Short: lines 1 to 11 only (no colour codes).
 void WriteMainDefaults(MainDefaults variant);
 

@@ -23,11 +23,14 @@ namespace {
 
 constexpr const char* kCannotOpen = "kan inte \xF6ppna";  // öppna
 
-// The server's default target latency is about two seconds, which would start
-// every digit late. 50 ms starts a sound at once and still gives the server
-// room on a busy machine; the gap between two digits (the drain of one stream
-// and the connection of the next) does not depend on it.
-constexpr pa_usec_t kTargetLatencyUsec = 50 * PA_USEC_PER_MSEC;
+// How much is buffered ahead in the server. Its default of about two seconds
+// would start every digit late. The buffer must outlast any pause of this
+// thread: with 50 ms, a busy machine (every core taken) left the stream empty
+// in the middle of a digit, and the listener heard it break off and start
+// again. 250 ms rides that out; a sound still starts at once, since a file is
+// decoded far faster than it plays, and the gap between two digits (the drain
+// of one stream and the connection of the next) does not depend on it.
+constexpr pa_usec_t kTargetLatencyUsec = 250 * PA_USEC_PER_MSEC;
 
 // Frames decoded and written at a time: small enough that a background sound
 // notices its stop flag within a few tens of milliseconds.

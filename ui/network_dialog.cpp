@@ -6,6 +6,7 @@
 #include "ui/parts/dialog_layout.h"
 #include "ui/parts/error_handler.h"
 #include "ui/parts/message_box.h"
+#include "ui/parts/plain_text.h"
 #include "ui/text.h"
 
 #include <QCheckBox>
@@ -73,7 +74,7 @@ TNetworkDialog::TNetworkDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Klient-id:"), ClientId);
     form->addRow(QString(), HomeAssistant);
 
-    Result = new QLabel(this);
+    Result = PlainLabel(new QLabel(this));  // the broker's and the system's words, never markup
     Result->setWordWrap(true);
     Result->setMinimumHeight(34);
 

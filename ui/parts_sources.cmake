@@ -1,6 +1,7 @@
 # The small building blocks the windows are made of: lamp, panel bar, timer,
 # tray icon, message and notice boxes, the error handler, the program icon, the
-# application's minimise and restore, the log list, the design's fonts and layout.
+# application's minimise and restore, the log list, plain text for what comes from outside, the design's
+# fonts and layout.
 target_sources(ringlova_ui PRIVATE
   parts/application.cpp
   parts/error_handler.cpp
@@ -9,6 +10,7 @@ target_sources(ringlova_ui PRIVATE
   parts/message_box.cpp
   parts/notice_box.cpp
   parts/panel_bar.cpp
+  parts/plain_text.cpp
   parts/program_icon.cpp
   parts/tray_icon.cpp
   parts/ttimer.cpp

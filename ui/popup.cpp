@@ -2,6 +2,7 @@
 
 #include "ui/parts/design.h"
 #include "ui/parts/error_handler.h"
+#include "ui/parts/plain_text.h"
 #include "ui/parts/ttimer.h"
 #include "ui/text.h"
 
@@ -41,7 +42,8 @@ private:
 };
 
 QLabel* MakeLabel(QWidget* parent, int left, int top, const QString& text) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = PlainLabel(new QLabel(parent));  // a caller's name is never markup
+    label->setText(text);
     label->setFont(DesignFont("Courier New", 21, true));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::black);

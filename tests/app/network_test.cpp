@@ -20,6 +20,7 @@
 #include "ui/parts/message_box.h"
 #include "ui/parts/ttimer.h"
 #include "ui/popup.h"
+#include "ui/text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -113,9 +114,11 @@ TEST_F(NetworkProgramTest, APasswordFileOthersCanReadIsRefusedAndNothingStarts) 
     ASSERT_EQ(::chmod("l\xC3\xB6sen", 0644), 0);
     WriteSettings("host = 127.0.0.1\nrole = display\nusername = anna\npassword_file = l\xC3\xB6sen\n");
     StartProgram();
-    const QStringList errors = MessageBoxSeam::TakeErrors();
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("lösen kan läsas av andra"))) << errors[0].toStdString();
+    // In the notice of the start, which waits for nobody.
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+    const std::vector<std::string>& errors = program->Startup().Texts();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(FromCp1252(errors[0]).contains(QStringLiteral("lösen kan läsas av andra"))) << errors[0];
     EXPECT_FALSE(Main().DisplayOnly()) << "a refused network must not take the modem away";
     EXPECT_NE(dir.Read("ringlova-mqtt.log").find("network not started"), std::string::npos);
 }

@@ -18,10 +18,12 @@
 #include "ui/namebase_window.h"
 #include "ui/on_ring_dialog.h"
 #include "ui/parts/message_box.h"
+#include "ui/parts/notice_box.h"
 #include "ui/parts/tray_icon.h"
 #include "ui/parts/ttimer.h"
 #include "ui/popup.h"
 #include "ui/settings_dialog.h"
+#include "ui/text.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -73,6 +75,21 @@ protected:
     }
 
     TForm2& Main() { return program->Main(); }
+
+    // The errors of the start: all of them in the one notice, none in a box
+    // that waits for a click.
+    QStringList StartupNotice() {
+        QStringList texts;
+        for (const std::string& text : program->Startup().Texts()) texts << FromCp1252(text);
+        EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty()) << "nothing at start-up waits for a click";
+        const TNoticeBox* notice = program->Startup().Notice();
+        if (texts.isEmpty() || Main().Timer1->Enabled()) return texts;
+        EXPECT_TRUE(notice && notice->Showing());
+        if (notice) {
+            for (const QString& text : texts) EXPECT_TRUE(notice->Text().contains(text)) << text.toStdString();
+        }
+        return texts;
+    }
 
     test::TempWorkDir dir;
     MessageBoxSeam::ScopedRecording boxes;
@@ -133,7 +150,7 @@ TEST_F(StartupTest, TheSavedPositionIsAppliedAndABadLineIsShown) {
         dir.Write("ringlova.pos", c.file);
         program = std::make_unique<Program>(clock, player);
         EXPECT_EQ(Main().pos(), c.position);
-        EXPECT_EQ(MessageBoxSeam::TakeErrors().size(), c.error ? 1 : 0);
+        EXPECT_EQ(StartupNotice().size(), c.error ? 1 : 0);
         EXPECT_EQ(dir.Read("ringlova.pos"), c.file);  // reading never rewrites it
         program.reset();
     }
@@ -187,7 +204,7 @@ TEST_F(StartupTest, APortThatCannotOpenStillLeavesTheRunItsSettingsAndFiles) {
     dir.Write("namnbas.dat", ":0812345678\r\nNils\r\n0\r\n");
     dir.Write("COM2", "an ordinary file");
     StartProgram();
-    EXPECT_EQ(MessageBoxSeam::TakeErrors(), QStringList{"File handle is not a comm handle. "});
+    EXPECT_EQ(StartupNotice(), QStringList{"File handle is not a comm handle. "});
     EXPECT_FALSE(Main().Listening());
     EXPECT_EQ(Held().Ring.IgnoreProtected, "1");
     EXPECT_EQ(Held().Ring.PopupSeconds, "9");
@@ -201,8 +218,40 @@ TEST_F(StartupTest, WhenALaterStepFailsTooBothErrorsAreShownInOrder) {
     dir.Write("COM2", "an ordinary file");
     std::filesystem::create_directory("namnbas.dat");
     StartProgram();
-    EXPECT_EQ(MessageBoxSeam::TakeErrors(),
+    EXPECT_EQ(StartupNotice(),
               QStringList({"File handle is not a comm handle. ", QStringLiteral("kan inte läsa namnbas.dat: Is a directory")}));
+    EXPECT_EQ(Held().Ring.PopupSeconds, "5");
+}
+
+// Links into a folder that is not there: every write to them fails.
+void Unwritable(const char* name) { std::filesystem::create_symlink(std::string("borta/") + name, name); }
+
+TEST_F(StartupTest, SettingsThatCannotBeWrittenAreHeldAsTheDefaultsAndAllErrorsShareOneNotice) {
+    for (const char* name : {"ringlova.pos", "ringlova.ini", "ringning.ini"}) Unwritable(name);
+    StartProgram();
+    const QStringList errors = StartupNotice();
+    ASSERT_EQ(errors.size(), 3) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("borta/ringlova.pos"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("borta/ringlova.ini"))) << errors[1].toStdString();
+    EXPECT_TRUE(errors[2].contains(QStringLiteral("borta/ringning.ini"))) << errors[2].toStdString();
+    EXPECT_EQ(Held().Main.InitString, "AT#CID=4");
+    EXPECT_EQ(Held().Main.PortDigit, "2");
+    EXPECT_EQ(Held().Ring.ShowPopup, "1");
+    EXPECT_EQ(Held().Ring.PopupSeconds, "5");
+    // The steps after them ran.
+    EXPECT_TRUE(dir.Exists("ringlova.log"));
+    EXPECT_TRUE(dir.Exists("namnbas.dat"));
+    EXPECT_TRUE(Main().b2->isChecked());
+}
+
+TEST_F(StartupTest, AStartThatMeetsErrorsStillSetsUpTheModem) {
+    test::PtyPair modem("COM2", test::RunEvents);
+    dir.Write("ringlova.ini", MainIni("1", "0"));
+    for (const char* name : {"ringlova.pos", "ringning.ini"}) Unwritable(name);
+    StartProgram();
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
+    EXPECT_TRUE(Main().Listening());
+    EXPECT_EQ(StartupNotice().size(), 2);
     EXPECT_EQ(Held().Ring.PopupSeconds, "5");
 }
 

@@ -51,14 +51,14 @@ TEST(CallMessageTest, ThePublishedObjectHasEveryFieldInUtf8) {
     std::string error;
     const auto v = ParseJson(message, error);
     ASSERT_TRUE(v) << error;
-    EXPECT_EQ(v->Find("number")->text, "0812345678");
-    EXPECT_EQ(v->Find("name")->text, "\xC3\x85sa \xC3\x96" "berg \xE2\x82\xAC");
-    EXPECT_EQ(v->Find("locality")->text, "G\xC3\xB6teborg");
-    EXPECT_EQ(v->Find("time")->text, "2026-07-01T14:05:09+02:00");
-    EXPECT_TRUE(v->Find("rejected")->boolean);
-    EXPECT_FALSE(v->Find("withheld")->boolean);
-    EXPECT_EQ(v->Find("source")->text, "ringlova-kontoret");
-    EXPECT_EQ(v->Find("line")->text.size(), kLogLineLength + 5);  // Å, Ö and ö take two bytes, € three
+    EXPECT_EQ(v->at("number"), "0812345678");
+    EXPECT_EQ(v->at("name"), "\xC3\x85sa \xC3\x96" "berg \xE2\x82\xAC");
+    EXPECT_EQ(v->at("locality"), "G\xC3\xB6teborg");
+    EXPECT_EQ(v->at("time"), "2026-07-01T14:05:09+02:00");
+    EXPECT_TRUE(v->at("rejected").get<bool>());
+    EXPECT_FALSE(v->at("withheld").get<bool>());
+    EXPECT_EQ(v->at("source"), "ringlova-kontoret");
+    EXPECT_EQ(v->at("line").get<std::string>().size(), kLogLineLength + 5);  // Å, Ö and ö take two bytes, € three
 }
 
 TEST(CallMessageTest, TheTimeCarriesTheOffsetOfItsOwnDate) {
@@ -148,6 +148,10 @@ TEST(CallMessageTest, NamesAndLocalitiesAreMadeSafeAndTheLineStaysEightyColumns)
         {"\"name\":\"" + std::string(300, 'N') + "\"", std::string(kMaxNameLength, 'N'), "", "cut to 44"},
         {R"("name":"Ok","locality":"Malm\u00f6\nC")", "Ok", "Malm\xF6 C", "control characters in \"locality\""},
         {"\"name\":\"Ok\",\"locality\":\"" + std::string(40, 'L') + "\"", "Ok", std::string(26, 'L'), "cut to 26"},
+        // Bytes that are no UTF-8 spoil their character, not the call.
+        {"\"name\":\"Nils \xF6stlund\"", "Nils ?stlund", "", "outside CP1252 in \"name\""},
+        {"\"name\":\"Ok\",\"locality\":\"Malm\xC3\"", "Ok", "Malm?", "outside CP1252 in \"locality\""},
+        {"\"name\":\"\xC0\xAF\xED\xA0\x80\"", "?????", "", "outside CP1252 in \"name\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.members);

@@ -40,8 +40,8 @@ NetworkCall Call(const std::string& number) {
 std::string Field(const std::string& json, const char* key) {
     std::string error;
     const auto v = ParseJson(json, error);
-    const JsonValue* member = v ? v->Find(key) : nullptr;
-    return member ? member->text : "<" + error + ">";
+    const std::string* member = v ? JsonString(*v, key) : nullptr;
+    return member ? *member : "<" + error + ">";
 }
 
 class MqttNetworkTest : public ::testing::Test {

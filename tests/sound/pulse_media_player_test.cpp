@@ -13,6 +13,10 @@
 #include <optional>
 #include <thread>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/sound/sound_rig.h"
 #include "tests/support/temp_dir.h"
 
@@ -54,6 +58,35 @@ TEST_F(PulseMediaPlayerTest, DigitsPlayOneAfterTheOtherEachToItsEnd) {
     auto tones = FindTones(recorder.Stop());
     EXPECT_EQ(DigitsOf(tones), "0312");
     for (const Tone& tone : tones) EXPECT_NEAR(tone.Length(), 0.2, 0.02);
+}
+
+// On a busy machine the player does not run for a while now and then. What it
+// has handed the server must carry the sound over such a pause: a listener
+// hears no break in the middle of a digit. The player's process is stopped for
+// 100 ms while it plays, as a machine with every core taken holds it up.
+TEST_F(PulseMediaPlayerTest, ASoundGoesOnThroughAPauseOfThePlayersProcess) {
+    WriteTone("long.wav", 700, 1.0, kPcm16);
+    Recorder recorder;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PulseMediaPlayer own;
+        own.SetFileName("long.wav");
+        own.Open();
+        own.SetWait();
+        ::_exit(own.Play());
+    }
+    std::this_thread::sleep_for(400ms);  // well into the sound
+    ::kill(child, SIGSTOP);
+    std::this_thread::sleep_for(100ms);
+    ::kill(child, SIGCONT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const auto tones = FindTones(recorder.Stop());
+    ASSERT_EQ(tones.size(), 1u) << "the sound broke off " << tones.size() - 1 << " times";
+    EXPECT_NEAR(tones[0].hz, 700, 10);
+    EXPECT_NEAR(tones[0].Length(), 1.0, 0.02);
 }
 
 TEST_F(PulseMediaPlayerTest, PlayStartsAgainFromTheBeginning) {

@@ -4,8 +4,11 @@
 #include "common/io_error.h"
 #include "ui/parts/error_handler.h"
 #include "ui/parts/message_box.h"
+#include "ui/parts/notice_box.h"
+#include "tests/support/plain_rendering.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -112,6 +115,64 @@ TEST(ShowErrorText, IsACriticalBoxWithTheProgramTitle) {
         box.accept();
     });
     ShowErrorText(QStringLiteral("kan inte läsa"));
+}
+
+// The label of the box that holds the text, or null.
+QLabel* LabelHolding(QMessageBox& box, const QString& text) {
+    for (QLabel* label : box.findChildren<QLabel*>())
+        if (label->text().contains(text)) return label;
+    return nullptr;
+}
+
+void ExpectPlain(QMessageBox& box, const QString& text) {
+    SCOPED_TRACE(text.toStdString());
+    QLabel* label = LabelHolding(box, text);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(test::MarkupWouldShow(*label, label->text()));
+    EXPECT_TRUE(test::ShowsPlainly(*label, label->text()));
+}
+
+// Error texts name files and carry the system's and the broker's words, and a
+// question names an entry: every box shows them as they are.
+TEST(MessageBoxes, ShowOutsideTextAsPlainText) {
+    for (const QString& text : test::kMarkupNames) {
+        WhileModal([text](QMessageBox& box) {
+            ExpectPlain(box, text);
+            box.accept();
+        });
+        ShowErrorText(text);
+        WhileModal([text](QMessageBox& box) {
+            ExpectPlain(box, text);
+            QTest::keyClick(&box, Qt::Key_Escape);
+        });
+        (void)AskYesNo(text);
+
+        // The box that does not wait, and the later error counted into it.
+        ShowErrorTextWithoutWaiting(text);
+        ShowErrorTextWithoutWaiting(text);
+        QTest::qWait(50);  // laid out again for its new text, as on the screen
+        QMessageBox* waiting = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) waiting = box;
+        ASSERT_NE(waiting, nullptr);
+        EXPECT_EQ(waiting->text(), text);
+        ASSERT_TRUE(waiting->informativeText().endsWith(text));
+        ExpectPlain(*waiting, QStringLiteral("Det senaste:"));
+        ExpectPlain(*waiting, text);
+        waiting->close();
+        QApplication::processEvents();
+
+        QWidget owner;
+        TNoticeBox notice(&owner);
+        notice.Show(text);
+        QTest::qWait(50);
+        QMessageBox* noticeBox = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) noticeBox = box;
+        ASSERT_NE(noticeBox, nullptr);
+        ExpectPlain(*noticeBox, text);
+        notice.Close();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ui/parts/message_box.h"
 #include "ui/parts/ttimer.h"
 #include "ui/popup.h"
+#include "tests/support/plain_rendering.h"
 
 #include <QLabel>
 #include <QTest>
@@ -59,6 +60,20 @@ TEST_F(PopupTest, ShowsTheCallUntilTheCountdownEnds) {
 TEST_F(PopupTest, NamesAreCp1252) {
     popup_.ShowForCall("0812345678", "G\xF6ran \xC5kesson", 0);
     EXPECT_EQ(popup_.Label2->text(), QStringLiteral("Göran Åkesson"));
+}
+
+TEST_F(PopupTest, ANameOrNumberIsNeverMarkup) {
+    for (const QString& text : test::kMarkupNames) {
+        SCOPED_TRACE(text.toStdString());
+        const std::string bytes = text.toStdString();  // ASCII: the same in CP1252
+        popup_.ShowForCall(bytes, bytes, 0);
+        for (QLabel* label : {popup_.Label1, popup_.Label2}) {
+            ASSERT_TRUE(test::MarkupWouldShow(*label, text));
+            EXPECT_TRUE(test::ShowsPlainly(*label, text));
+            // sized to the characters, not to what markup would make of them
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(text));
+        }
+    }
 }
 
 TEST_F(PopupTest, AClickOnTheLabelsClosesItAndStopsTheCountdown) {

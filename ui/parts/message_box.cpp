@@ -1,5 +1,7 @@
 #include "ui/parts/message_box.h"
 
+#include "ui/parts/plain_text.h"
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -45,6 +47,7 @@ MsgAnswer AskYesNo(const QString& text) {
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);  // Escape and the close box both "click" it
+    MakePlain(box);
     box.exec();
     return box.clickedButton() == yes ? MsgAnswer::Yes : MsgAnswer::No;
 }
@@ -52,6 +55,7 @@ MsgAnswer AskYesNo(const QString& text) {
 void ShowErrorText(const QString& text) {
     if (RecordedError(text)) return;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Ringlova"), text, QMessageBox::Ok);
+    MakePlain(box);
     box.exec();
 }
 
@@ -77,6 +81,7 @@ void ShowErrorTextWithoutWaiting(const QString& text) {
         ++pending.more;
         pending.box->setInformativeText(
             QStringLiteral("Ytterligare %1 fel sedan dess. Det senaste:\n%2").arg(QString::number(pending.more), text));
+        MakePlain(*pending.box);
         std::fprintf(stderr, "ringlova: %s\n", text.toUtf8().constData());
         return;
     }
@@ -84,6 +89,7 @@ void ShowErrorTextWithoutWaiting(const QString& text) {
     // block inside this one, and the next box inside that.
     auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Ringlova"), text, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    MakePlain(*box);
     box->setWindowModality(Qt::ApplicationModal);
     pending.box = box;
     pending.more = 0;

@@ -1,5 +1,7 @@
 #include "ui/parts/notice_box.h"
 
+#include "ui/parts/plain_text.h"
+
 #include <QMessageBox>
 
 namespace ringlova {
@@ -11,6 +13,7 @@ TNoticeBox::TNoticeBox(QWidget* owner)
     : QObject(owner), box_(std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Ringlova"), QString(),
                                                          QMessageBox::Ok)) {
     box_->setWindowModality(Qt::NonModal);
+    MakePlain(*box_);
     box_->setWindowIcon(owner->windowIcon());
 }
 

@@ -1,5 +1,7 @@
 #include "ui/parts/panel_bar.h"
 
+#include "ui/parts/plain_text.h"
+
 #include <QLabel>
 
 #include <algorithm>
@@ -8,7 +10,8 @@ namespace ringlova {
 
 TPanelBar::TPanelBar(QWidget* parent, const QList<PanelSpec>& panels, QFrame::Shadow bevel) : QWidget(parent) {
     for (const PanelSpec& item : panels) {
-        auto* panel = new QLabel(item.text, this);
+        QLabel* panel = PlainLabel(new QLabel(this));
+        panel->setText(item.text);
         panel->setFrameStyle(QFrame::Panel | bevel);
         panel->setLineWidth(1);
         panel->setAlignment(Qt::AlignCenter);

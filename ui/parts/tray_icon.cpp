@@ -2,6 +2,7 @@
 
 #include "ui/parts/application.h"
 #include "ui/parts/error_handler.h"
+#include "ui/parts/plain_text.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -36,7 +37,7 @@ TTrayIcon::TTrayIcon(QWidget* owner)
     shellWatch_->start();
     tip_ = (hint_.isEmpty() ? owner_->windowTitle() : hint_).left(kMaxTip);
     tray_->setIcon(icon_);
-    tray_->setToolTip(tip_);
+    tray_->setToolTip(ToolTipText(tip_));
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { RunGuarded([this, reason] { Activated(reason); }); });
     owner_->installEventFilter(this);
@@ -98,7 +99,7 @@ void TTrayIcon::SetIcon(const QIcon& icon) {
 void TTrayIcon::Add() {
     if (!active_ || !shellAvailable_ || added_) return;
     tray_->setIcon(icon_);
-    tray_->setToolTip(tip_);
+    tray_->setToolTip(ToolTipText(tip_));
     tray_->show();
     added_ = true;
 }
@@ -111,7 +112,7 @@ void TTrayIcon::Remove() {
 void TTrayIcon::Update() {
     if (!active_ || !shellAvailable_) return;
     tray_->setIcon(icon_);
-    tray_->setToolTip(tip_);
+    tray_->setToolTip(ToolTipText(tip_));
 }
 
 void TTrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
