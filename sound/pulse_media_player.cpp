@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,9 @@ constexpr const char* kCannotOpen = "kan inte \xF6ppna";  // öppna
 // decoded far faster than it plays, and the gap between two digits (the drain
 // of one stream and the connection of the next) does not depend on it.
 constexpr pa_usec_t kTargetLatencyUsec = 250 * PA_USEC_PER_MSEC;
+
+// How long a cut-off waits for the worker to end before it goes on without it.
+constexpr std::chrono::milliseconds kCutOffWait{200};
 
 // Frames decoded and written at a time: small enough that a background sound
 // notices its stop flag within a few tens of milliseconds.
@@ -100,6 +104,22 @@ int PlayRest(SNDFILE* file, int channels, Stream& stream, Chunk& chunk, const st
         if (pa_simple_write(stream.handle, chunk.samples.data(), ChunkBytes(chunk, channels), &error) < 0)
             return error ? error : PA_ERR_UNKNOWN;
         ReadChunk(file, channels, chunk);
+    }
+    if (stop) {
+        // A drain cannot be cut off, and what is buffered lasts as long as the
+        // buffer: wait for the server to play it down while watching the flag,
+        // so that the next call's first digit never plays over this one's end
+        // (nor waits behind a server that plays nothing).
+        constexpr pa_usec_t kDrainedUsec = 20 * PA_USEC_PER_MSEC;
+        for (;;) {
+            if (stop->load()) {
+                pa_simple_flush(stream.handle, &error);
+                return 0;
+            }
+            const pa_usec_t left = pa_simple_get_latency(stream.handle, &error);
+            if (left == static_cast<pa_usec_t>(-1) || left <= kDrainedUsec) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     if (pa_simple_drain(stream.handle, &error) < 0) return error ? error : PA_ERR_UNKNOWN;
     return 0;
@@ -306,7 +326,18 @@ void PulseMediaPlayer::StopBackground() {
     JoinEnded();
     if (!playing_.thread.joinable()) return;
     playing_.stop->store(true);
-    cutOff_.push_back(std::move(playing_));
+    // A worker normally ends within a chunk: waiting for it keeps the next
+    // sound from starting over this one's last moment. One that a sound
+    // server holds longer is left to end by itself.
+    const auto deadline = std::chrono::steady_clock::now() + kCutOffWait;
+    while (!playing_.ended->load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (playing_.ended->load()) {
+        playing_.thread.join();
+    } else {
+        cutOff_.push_back(std::move(playing_));
+    }
     playing_ = Worker{};
 }
 

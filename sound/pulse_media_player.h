@@ -12,12 +12,13 @@
 // user-interface thread). A background Play and a PlaySequence run on a worker
 // thread of their own, which owns its files and its stream until it ends; it
 // shares nothing with the player but two atomic flags (cut off, ended). The
-// next Open, Play or PlaySequence cuts it off and goes on without waiting for
-// it: a worker normally ends within the stream's 50 ms buffer and one decoded
-// chunk, but a sound server that takes no sound can hold it for as long as it
-// likes, and that must hold up neither the calls nor the windows. Cut-off
-// workers are joined once they have ended; the destructor gives them half a
-// second and then leaves them to the end of the process. Play with the wait
+// next Open, Play or PlaySequence cuts it off: a worker normally ends within
+// one decoded chunk, and the cut waits for that, so that the next sound never
+// starts over the last moment of this one. A sound server that takes no
+// sound can hold a worker for as long as it likes, and that must hold up
+// neither the calls nor the windows: after 200 ms the cut goes on without it.
+// Such workers are joined once they have ended; the destructor gives them
+// half a second and then leaves them to the end of the process. Play with the wait
 // blocks its caller for the length of the sound, PlaySequence never does.
 
 #include "core/media_player.h"
