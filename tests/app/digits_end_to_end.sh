@@ -81,6 +81,7 @@ played=" ${heard_files[*]} "
 for d in 1 2 3 4 6 7 8; do
   [[ $played != *" $d.wav "* ]] || fail "the first call's digits played on after the second call: ${heard_files[*]}"
 done
+playing || fail "the second call's digits had ended before the kill"
 kill -KILL "$program_pid"
 wait "$program_pid" 2>/dev/null || true
 mapfile -t logged_lines < <(tr -d '\r' < ringlova.log)
