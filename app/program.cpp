@@ -42,6 +42,7 @@ Program::Program(IClock& clock, IMediaPlayer& player, StartupErrors earlier) : s
     form4_ = std::make_unique<TForm4>();
     forms.Form4 = form4_.get();
     form7_ = std::make_unique<TForm7>();
+    form7_->SetClock(clock);  // today, for the search and the statistics
     forms.Form7 = form7_.get();
     form8_ = std::make_unique<TForm8>();
     forms.Form8 = form8_.get();

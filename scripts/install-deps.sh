@@ -6,10 +6,14 @@ set -euo pipefail
 packages=(
   # build
   g++ make cmake pkg-config qt6-base-dev libsndfile1-dev libpulse-dev libgtest-dev libbenchmark-dev
+  # the statistics window's charts
+  qt6-charts-dev libqt6opengl6-dev
   # the installed program: its icon, Qt's Swedish texts, the Debian package and its checks
   librsvg2-bin qt6-translations-l10n qt6-qpa-plugins dpkg-dev desktop-file-utils lintian
   # calls on the network: the MQTT client library, and a broker and its clients for the tests
   libmosquitto-dev mosquitto mosquitto-clients openssl
+  # an outside client for the network tests, and Jinja to render Home Assistant's templates
+  python3-paho-mqtt python3-jinja2
   # JSON of the network's messages
   nlohmann-json3-dev
   # fonts the windows are designed for (Courier New, Arial) and readable Qt menus

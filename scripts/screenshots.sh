@@ -51,8 +51,33 @@ crlf ":0812345678" "Nils Nilsson-Ekbom" "0000000000~0" ":0701234567" $'S\xe4ljar
   ":0905551234" "Zackarias Berg" "0000000000~0" ":0184442211" $'\xc4rla Ek' "0000000000~0" \
   ":0870001122" "Anders Andersson" "0000000000~0" > namnbas.dat
 crlf "08   Stockholm" $'031  G\xf6teborg' "070  Mobiltelefon" > ringlova.ort
+# Three months of calls before this run, for the log viewer's search and the
+# statistics window: most from a few callers, some unknown or withheld, more
+# in the evenings than at night.
+python3 - <<'PY'
+import datetime, random
+random.seed(7)
+callers = [("0812345678", "Nils Nilsson-Ekbom", "Stockholm", 9), ("0313456789", "\u00d6rjan \u00c5berg", "G\u00f6teborg", 6),
+           ("046987654 ", "\u00c5sa Lindstr\u00f6m", "******* Ok\u00e4nd ort *******", 5),
+           ("0701234567", "S\u00e4ljare AB", "Mobiltelefon", 4), ("0184442211", "\u00c4rla Ek", "******* Ok\u00e4nd ort *******", 3),
+           ("0870001122", "Anders Andersson", "Stockholm", 2), ("0905551234", "Zackarias Berg", "******* Ok\u00e4nd ort *******", 2),
+           ("0733334444", "**** Inget namn ****", "Mobiltelefon", 2), ("**SKYDDAT**", "** SKYDDAT NUMMER **",
+           "******* Ok\u00e4nd ort *******", 3)]
+weights = [c[3] for c in callers]
+today = datetime.date.today()
+with open("ringlova.log", "wb") as f:
+    for back in range(89, 0, -1):
+        day = today - datetime.timedelta(days=back)
+        for _ in range(random.choice([0, 1, 1, 2, 3, 4])):
+            number, name, place, _w = random.choices(callers, weights)[0]
+            hour = random.choice([8, 9, 10, 12, 13, 16, 17, 18, 18, 19, 19, 20, 21])
+            line = (number.ljust(13) + "%02d:%02d" % (hour, random.randrange(60)) + "   " +
+                    day.strftime("%y-%m-%d") + "   " + name.ljust(22)[:22] + place.ljust(26)[:26])
+            f.write(line.encode("cp1252") + b"\r\n")
+PY
+earlier=$(tr -cd '\n' < ringlova.log | wc -c)
 
-"$build/ringlova-modemsim" --log commands.log --delay-ms 1200 0812345678 031123456 0701234567 P \
+"$build/ringlova-modemsim" --log commands.log --delay-ms 1200 0812345678 031123456 0701234567 P 0701234567 \
   > modemsim.out 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [[ -L COM2 ]] && break; sleep 0.05; done
@@ -105,10 +130,11 @@ pick_name() { focus "$1"; click_at "$1" 110 70; click_at "$1" 110 103; }
 # written before the digits.
 window '^Det ringer!$' >/dev/null
 shot 00-popup-during-the-digits
-log_lines() { [[ -f ringlova.log ]] && tr -cd '\n' < ringlova.log | wc -c || echo 0; }
+# The calls of this run in ringlova.log.
+log_lines() { [[ -f ringlova.log ]] && echo $(( $(tr -cd '\n' < ringlova.log | wc -c) - earlier )) || echo 0; }
 echo "  (taken with $(log_lines) calls in ringlova.log)"
 for _ in $(seq 1200); do
-  (( $(log_lines) >= 4 )) && break
+  (( $(log_lines) >= 5 )) && break
   sleep 0.05
 done
 shot 01-main-window-with-popup
@@ -119,7 +145,20 @@ shot 03-tray-menu
 key Escape
 
 focus_main; key alt+l l
+viewer=$(window '^Ringlova Loggfil')
 shot 04-log-viewer
+# The search strip: a name typed, newest first; then the statistics window.
+key alt+s
+xdotool type --delay 30 'nils'
+key alt+f
+shot 04a-log-viewer-search
+key alt+i
+statistics=$(window '^Ringlova Statistik$')
+shot 04b-statistics
+focus "$statistics"; key alt+F4
+window_gone '^Ringlova Statistik$'
+focus "$viewer"
+key alt+f alt+s ctrl+a BackSpace
 key alt+o
 
 focus_main; key alt+h o
@@ -147,7 +186,13 @@ focus_main; key alt+p p
 focus_main; key alt+i i
 settings=$(window '^Inst.*llningar$')
 shot 10-settings-dialog
-click_at "$settings" 48 225  # &Avbryt
+click_at "$settings" 88 88  # &Välj modem...
+chooser=$(window '^V.*lj modem$')
+shot 10-choose-modem
+click_at "$chooser" 10 10
+key Escape
+window_gone '^V.*lj modem$'
+click_at "$settings" 48 253  # &Avbryt
 window_gone '^Inst.*llningar$'
 
 focus_main; key alt+i v
@@ -173,7 +218,7 @@ key Escape
 click_at "$namebase" 258 70  # &Ny
 add=$(window '^L.*gg till i namnbasen$')
 click_at "$add" 70 52
-xdotool type --delay 20 '08 123'
+xdotool type --delay 20 '08 12x'
 click_at "$add" 90 98
 xdotool type --delay 20 'Fel:namn'
 click_at "$add" 133 256  # &OK
@@ -186,6 +231,11 @@ change=$(window '^.*ndra i namnbasen$')
 shot 15-change-dialog
 click_at "$change" 57 256  # &Avbryt
 window_gone '^.*ndra i namnbasen$'
+focus_main; key alt+n s  # the blocking rules
+rules=$(window '^Sp.*rrar$')
+shot 18-block-rules-dialog
+focus "$rules"; key Escape
+window_gone '^Sp.*rrar$'
 
 # Listening again; then a red background and yellow text boxes from the colour
 # menus, with the name base window's list dropped down to show its colour.

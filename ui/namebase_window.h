@@ -15,12 +15,14 @@
 // Main thread only.
 
 #include "common/file_watch.h"
+#include "ui/namebase_marks.h"
 #include "ui/parts/error_handler.h"
 
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QStringListModel;
@@ -79,14 +81,20 @@ protected:
 
 private:
     TActivationRefresh activation_;
-    QStringListModel* names_;  // ComboBox1's rows
+    TNameListModel* names_;    // ComboBox1's rows, those of rejected entries marked
     QStringList sortedNames_;  // the names of the last fill, in their order
+    std::vector<bool> sortedBlocked_;  // which of them have the reject flag
     FileWatch nameBaseWatch_;  // tells whether namnbas.dat changed since that fill
 };
 
 // How NyClick and andraClick show their dialog modally. The program runs the
 // dialog's own event loop (exec); a test installs a runner that drives the
 // dialog's handlers instead, while the window is in its Dialog open state.
+// Shows an entry dialog modally for another window (the log viewer's row
+// actions) as the name base window shows it: through the seam's runner when
+// a test set one, and the opener active again afterwards.
+void ShowEntryDialog(QDialog& dialog, QWidget& opener);
+
 namespace NameBaseDialogSeam {
 
 using Runner = std::function<void(QDialog& dialog)>;
