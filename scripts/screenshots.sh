@@ -126,8 +126,8 @@ click_at() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
 pick_name() { focus "$1"; click_at "$1" 110 70; click_at "$1" 110 103; }
 
 # The first call while its digits are spoken: the pop-up is on the screen with
-# its texts, and the call's line is in the list, although the log line comes
-# only after the digits.
+# its texts, and the call's line is in the list and in ringlova.log, which is
+# written before the digits.
 window '^Det ringer!$' >/dev/null
 shot 00-popup-during-the-digits
 # The calls of this run in ringlova.log.

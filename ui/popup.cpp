@@ -153,10 +153,10 @@ void TForm8::Describe(const QString& locality) {
 }
 
 void TForm8::PaintNow() {
-    // The digits that the pipeline plays next hold the thread, so nothing would
-    // paint the pop-up before they end. A window just shown can be painted only
-    // once the window manager has put it on the screen: until then the thread
-    // waits for that, handling no user input meanwhile.
+    // The call's texts are on the screen before the rest of its steps run. A
+    // window just shown can be painted only once the window manager has put
+    // it on the screen: until then the thread waits for that, handling no
+    // user input meanwhile.
     QWindow* handle = windowHandle();
     if (handle && !handle->isExposed()) {
         QEventLoop waiting;

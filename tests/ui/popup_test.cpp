@@ -160,9 +160,8 @@ private:
 };
 
 TEST_F(PopupTest, ShowForCallPaintsTheCallBeforeItReturns) {
-    // The digits played next hold the thread: whatever is not painted by the
-    // time ShowForCall returns is not seen before they end. So also for a
-    // second call while the pop-up is up.
+    // The call's texts are painted by the time ShowForCall returns, before the
+    // rest of the call's steps; so also for a second call while the pop-up is up.
     PaintedTexts number(popup_.Label1);
     PaintedTexts name(popup_.Label2);
     for (const auto& [calling, caller] : {std::pair{"0812345678", "Nils Nilsson"}, std::pair{"031123456", "Anna"}}) {
