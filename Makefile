@@ -44,15 +44,14 @@ package: program
 
 # The whole test suite built with AddressSanitizer (with LeakSanitizer) and
 # UndefinedBehaviorSanitizer, in a build folder of its own. What the program
-# leaves to the end of the process on purpose is in tests/sanitizers/lsan.supp,
-# a check that some tests leave no room for in tests/sanitizers/ubsan.supp.
+# leaves to the end of the process on purpose is in tests/sanitizers/lsan.supp.
 SANITIZE_DIR ?= build-sanitize
 sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DRINGLOVA_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  scripts/run-tests.sh $(SANITIZE_DIR)
 
 # Everything built with clang as well (warnings are errors), in a build folder

@@ -32,13 +32,13 @@ function(ringlova_add_qt_gtest name)
 endfunction()
 
 # `make sanitize`: every target built with AddressSanitizer (LeakSanitizer with
-# it) and UndefinedBehaviorSanitizer; undefined behaviour ends the program. The
-# vptr check alone goes through the runtime's halt_on_error, so that its
-# suppressions (tests/sanitizers/ubsan.supp) can apply.
+# it) and UndefinedBehaviorSanitizer; undefined behaviour ends the program.
+# RINGLOVA_SANITIZED tells the few tests that leave the sanitizers' runtime no
+# room to work (every file descriptor used up) to skip.
 option(RINGLOVA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(RINGLOVA_SANITIZE)
-  set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize-recover=vptr
-    -fno-omit-frame-pointer)
+  set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_compile_options(ringlova_options INTERFACE ${sanitizers})
+  target_compile_definitions(ringlova_options INTERFACE RINGLOVA_SANITIZED)
   target_link_options(ringlova_options INTERFACE ${sanitizers})
 endif()
