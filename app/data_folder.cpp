@@ -1,5 +1,6 @@
 #include "app/data_folder.h"
 
+#include "common/file_write.h"
 #include "common/io_error.h"
 #include "common/text_file.h"
 
@@ -23,17 +24,6 @@ std::string HomeFolder() {
     if (home && *home) return home;
     const passwd* user = ::getpwuid(::getuid());
     return user && user->pw_dir ? user->pw_dir : "";
-}
-
-// Writes all the bytes; returns 0 or the errno of the write that failed.
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
 }
 
 // Puts the temporary copy in place: over an empty file, or where there is none
@@ -65,7 +55,7 @@ bool CopyIfMissing(const fs::path& source, const std::string& name) {
     std::string temp = "." + name + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) ThrowIoError("kan inte skapa", name, errno);
-    int err = WriteAll(fd, bytes);
+    int err = WriteAllBytes(fd, bytes);
     if (err == 0 && ::fchmod(fd, 0644) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     bool copied = false;

@@ -43,6 +43,7 @@ void BM_SilenceBetweenDigits(benchmark::State& state) {
     for (auto _ : state) {
         test::Recorder recorder;
         announcer.PlayDigits(kNumber);
+        player.WaitForEnd();
         const auto tones = test::FindTones(recorder.Stop());
         if (test::DigitsOf(tones) != kNumber) {
             state.SkipWithError("the recording does not hold the digits in order");
@@ -77,6 +78,7 @@ void BM_TenDigitsWithTheShippedVoice(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         announcer.PlayDigits("0812345678");
+        player.WaitForEnd();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         longest = std::max(longest, took.count());
         state.SetIterationTime(took.count());

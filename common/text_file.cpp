@@ -1,6 +1,8 @@
 #include "common/text_file.h"
 
+#include "common/file_write.h"
 #include "common/io_error.h"
+#include "common/unique_fd.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,39 +18,6 @@ namespace {
 constexpr const char* kCannotRead = "kan inte l\xE4sa";    // läsa
 constexpr const char* kCannotCreate = "kan inte skapa";
 constexpr const char* kCannotWrite = "kan inte skriva";
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-        return *this;
-    }
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now and reports the result: a failed close can mean lost data.
-    int Close() {
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
-
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-    int fd;
-    do {
-        fd = ::open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
 
 std::string ReadAll(int fd, const std::string& path) {
     std::string out;
@@ -69,24 +38,6 @@ std::string ReadAll(int fd, const std::string& path) {
     }
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && errno != EINTR) {
-            ThrowIoError(kCannotWrite, path, errno);
-        }
-    }
-}
-
-std::string DirectoryOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 }  // namespace
 
 void ThrowIoError(const char* what, const std::string& path, int err) {
@@ -94,7 +45,7 @@ void ThrowIoError(const char* what, const std::string& path, int err) {
 }
 
 std::optional<std::string> TryReadFile(const std::string& path) {
-    Fd fd(OpenRetrying(path.c_str(), O_RDONLY));
+    UniqueFd fd(OpenRetrying(path.c_str(), O_RDONLY));
     if (fd.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
         ThrowIoError(kCannotRead, path, errno);
@@ -103,7 +54,7 @@ std::optional<std::string> TryReadFile(const std::string& path) {
 }
 
 std::string ReadFile(const std::string& path) {
-    Fd fd(OpenRetrying(path.c_str(), O_RDONLY));
+    UniqueFd fd(OpenRetrying(path.c_str(), O_RDONLY));
     if (fd.get() < 0) ThrowIoError(kCannotRead, path, errno);
     return ReadAll(fd.get(), path);
 }
@@ -115,19 +66,19 @@ bool FileMissing(const std::string& path) {
 
 void CreateMissingFile(const std::string& path) {
     // No O_TRUNC: a file that appeared since the caller looked keeps its bytes.
-    Fd fd(OpenRetrying(path.c_str(), O_WRONLY | O_CREAT, 0666));
+    UniqueFd fd(OpenRetrying(path.c_str(), O_WRONLY | O_CREAT, 0666));
     if (fd.get() < 0) ThrowIoError(kCannotCreate, path, errno);
     if (fd.Close() != 0) ThrowIoError(kCannotWrite, path, errno);
 }
 
 void CreateEmptyFile(const std::string& path) {
-    Fd fd(OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    UniqueFd fd(OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
     if (fd.get() < 0) ThrowIoError(kCannotCreate, path, errno);
     if (fd.Close() != 0) ThrowIoError(kCannotWrite, path, errno);
 }
 
 void EnsureFile(const std::string& path) {
-    Fd fd(OpenRetrying(path.c_str(), O_RDONLY));
+    UniqueFd fd(OpenRetrying(path.c_str(), O_RDONLY));
     if (fd.get() >= 0) return;
     if (errno != ENOENT) ThrowIoError(kCannotRead, path, errno);
     CreateMissingFile(path);
@@ -154,13 +105,13 @@ std::string Tail(int fd, off_t size) {
 // Appends all of the bytes or none: a write that fails part-way (a full disk, a
 // file-size limit) is cut back to the length the file had before, so the next
 // append never continues a fragment.
-void AppendAllOrNothing(const std::string& path, std::string_view bytes, bool wholeLines) {
+void AppendAllOrNothing(const std::string& path, std::string_view bytes, bool wholeLines, mode_t createMode) {
     // Read access only to look at the last line; a file we may only write to
     // is appended to without that look.
-    Fd fd(OpenRetrying(path.c_str(), (wholeLines ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND, 0666));
+    UniqueFd fd(OpenRetrying(path.c_str(), (wholeLines ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND, createMode));
     bool canLook = wholeLines;
     if (fd.get() < 0 && wholeLines && errno == EACCES) {
-        fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+        fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, createMode);
         canLook = false;
     }
     if (fd.get() < 0) ThrowIoError(kCannotWrite, path, errno);
@@ -173,82 +124,38 @@ void AppendAllOrNothing(const std::string& path, std::string_view bytes, bool wh
         withLineEnd.append(kLineEnd).append(bytes);
         bytes = withLineEnd;
     }
-    try {
-        WriteAll(fd.get(), bytes, path);
-    } catch (const IoError&) {
+    // The append counts as done only once its bytes are on the disk: a line
+    // the window showed must survive a power cut right after it.
+    int err = WriteAllBytes(fd.get(), bytes);
+    if (err == 0 && S_ISREG(st.st_mode)) err = SyncData(fd.get());
+    if (err != 0) {
         if (S_ISREG(st.st_mode)) {
             // Should even this fail, AppendLines still starts its next line afresh.
             [[maybe_unused]] const int cut = ::ftruncate(fd.get(), oldSize);
         }
-        throw;
+        ThrowIoError(kCannotWrite, path, err);
     }
     if (fd.Close() != 0) {
         // Some file systems report a failed write only at close; the bytes that
         // did reach the file must go as well.
-        const int err = errno;
+        const int closeErr = errno;
         if (S_ISREG(st.st_mode)) {
             [[maybe_unused]] const int cut = ::truncate(path.c_str(), oldSize);
         }
-        ThrowIoError(kCannotWrite, path, err);
+        ThrowIoError(kCannotWrite, path, closeErr);
     }
-}
-
-// The file a path finally names: symbolic links followed, each relative one
-// from the directory of the link. A link to nothing gives the path it points to.
-std::string FollowLinks(const std::string& path) {
-    std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return current;
-        target.resize(static_cast<std::size_t>(n));
-        current = target.front() == '/' ? target : DirectoryOf(current) + "/" + target;
-    }
-    ThrowIoError(kCannotWrite, path, ELOOP);
-}
-
-std::string BaseName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
 
-void AppendToFile(const std::string& path, std::string_view bytes) { AppendAllOrNothing(path, bytes, false); }
+void AppendToFile(const std::string& path, std::string_view bytes, mode_t createMode) {
+    AppendAllOrNothing(path, bytes, false, createMode);
+}
 
-void AppendLines(const std::string& path, std::string_view lines) { AppendAllOrNothing(path, lines, true); }
+void AppendLines(const std::string& path, std::string_view lines) { AppendAllOrNothing(path, lines, true, 0666); }
 
 void ReplaceFile(const std::string& path, std::string_view bytes, const std::string& tempPath) {
-    // Through a symbolic link the file it points to is replaced, in its own
-    // directory (a rename cannot cross file systems); the link stays a link.
-    const std::string target = FollowLinks(path);
-    const std::string temp = target == path ? tempPath : DirectoryOf(target) + "/" + BaseName(tempPath);
-    // The new file keeps the old one's permissions (a private name base stays private).
-    struct stat old {};
-    const bool hadFile = ::stat(target.c_str(), &old) == 0;
-    {
-        Fd fd(OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
-        if (fd.get() < 0) ThrowIoError(kCannotCreate, temp, errno);
-        try {
-            if (hadFile && ::fchmod(fd.get(), old.st_mode & 07777) != 0) ThrowIoError(kCannotWrite, path, errno);
-            WriteAll(fd.get(), bytes, path);
-            if (::fsync(fd.get()) != 0) ThrowIoError(kCannotWrite, path, errno);
-            if (fd.Close() != 0) ThrowIoError(kCannotWrite, path, errno);
-        } catch (...) {
-            ::unlink(temp.c_str());
-            throw;
-        }
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        ThrowIoError(kCannotWrite, path, err);
-    }
-    // Make the rename itself durable; a failure here loses nothing already written.
-    Fd dir(OpenRetrying(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    ReplaceFileContent(path, bytes, tempPath);
 }
 
 void ReplaceFile(const std::string& path, std::string_view bytes) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace ringlova {
@@ -47,17 +48,20 @@ void EnsureFile(const std::string& path);
 // character).
 bool EndsWithLineEnd(std::string_view text);
 
-// Appends the bytes at the end of the file, creating it when missing. All or
-// nothing: when a write fails part-way (a full disk, a file-size limit) the file
-// is cut back to its old length before IoError is raised.
-void AppendToFile(const std::string& path, std::string_view bytes);
+// Appends the bytes at the end of the file, creating it (with createMode, less
+// the umask) when missing. All or nothing: when a write fails part-way (a full
+// disk, a file-size limit) the file is cut back to its old length before
+// IoError is raised. Durable: the append returns only once its bytes are on
+// the disk (fdatasync), so a power cut after it cannot take them.
+void AppendToFile(const std::string& path, std::string_view bytes, mode_t createMode = 0666);
 
 // AppendToFile for whole lines: when the file's last line has no line end (a
 // write cut short by a crash, a hand edit), a CR LF goes first, so the new
 // lines never continue an old fragment.
 void AppendLines(const std::string& path, std::string_view lines);
 
-// Replaces the file's content as one step: the bytes go to tempPath in the same
+// Replaces the file's content as one step (PendingReplace of common/file_write.h
+// in one go): the bytes go to tempPath in the same
 // directory, are flushed to disk, and the temp file is renamed over path. On any
 // failure path is left exactly as it was and IoError is raised (naming path).
 // When path is a symbolic link, the file it points to is replaced, in its own

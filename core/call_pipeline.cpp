@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <exception>
+#include <functional>
 
 namespace ringlova {
 
@@ -44,10 +45,21 @@ void ShowCallWindows(const RingSettings& ring, ICallSurroundings& surroundings, 
     if (IsOn(ring.ChangeTitle)) surroundings.SetApplicationTitle(kTitlePrefix + number);
 }
 
-std::exception_ptr ListAnnounceAndLog(const RingSettings& ring, ICallSurroundings& surroundings,
+std::exception_ptr ListLogAndAnnounce(const RingSettings& ring, ICallSurroundings& surroundings,
                                       NumberAnnouncer& announcer, const std::string& number,
-                                      const std::string& line) {
+                                      const std::string& line, const std::function<void()>& logged) {
     surroundings.AddCallLine(line);
+    // The line is in the log before a digit is heard: a kill or a crash while
+    // they play cannot cost the call, and the network hears of it at once.
+    std::exception_ptr logError;
+    try {
+        AppendLogLine(line);
+    } catch (...) {
+        logError = std::current_exception();
+    }
+    if (!logError && logged) logged();
+    // The number is spoken also when the log failed: the user still wants to
+    // hear who calls.
     std::exception_ptr announceError;
     if (IsOn(ring.PlaySound)) {
         try {
@@ -56,10 +68,9 @@ std::exception_ptr ListAnnounceAndLog(const RingSettings& ring, ICallSurrounding
             announceError = std::current_exception();
         }
     }
-    // Should this fail as well, its error is the one that goes on: a log that
-    // cannot be written matters more than a sound file that is missing (which
-    // is reported again at the next call).
-    AppendLogLine(line);
+    // A log that cannot be written matters more than a sound file that is
+    // missing (which is reported again at the next call).
+    if (logError) std::rethrow_exception(logError);
     return announceError;
 }
 
@@ -132,13 +143,15 @@ void CallPipeline::HandleCall(const std::string& number) {
     // 6. Pop-up, 7. title.
     ShowCallWindows(ring_, surroundings_, number, name);
 
-    // 8. Locality, 9. the call list, 10. sound, 11. log.
+    // 8. Locality, 9. the call list, 10. the log and, once the line is in
+    // it, the network (which never waits or raises), 11. the spoken number,
+    // which plays on while the program goes on.
     const std::string locality = FindLocality(number);
     const std::string line = ComposeLogLine(number, timeText, dateText, name, locality);
-    const std::exception_ptr announceError = ListAnnounceAndLog(ring_, surroundings_, announcer_, number, line);
-
-    // 12. The network, once the line is in the log; it never waits or raises.
-    if (publisher_) publisher_->PublishCall({number, name, locality, now, reject, number == kProtectedNumber, line});
+    const std::exception_ptr announceError =
+        ListLogAndAnnounce(ring_, surroundings_, announcer_, number, line, [&] {
+            if (publisher_) publisher_->PublishCall({number, name, locality, now, reject, number == kProtectedNumber, line});
+        });
     if (announceError) std::rethrow_exception(announceError);
 }
 

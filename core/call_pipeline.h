@@ -2,19 +2,23 @@
 // Carries every received block of modem bytes through the handling of the
 // calls in it: the scanner finds each call, and each call goes, in a fixed
 // order, through the name base look-up and reject decision, "ATA" and the
-// hang-up timer, the pop-up, the title, the locality, the call line, the
-// spoken number and the log file. After each block the log viewer is refreshed.
+// hang-up timer, the pop-up, the title, the locality, the call line, the log
+// file and the spoken number. After each block the log viewer is refreshed.
 //
 // Settings are held by reference and read afresh at every block and call, so a
 // saved change applies from the next one; nothing is cached between calls. The
 // settings, surroundings, announcer and clock are borrowed and must outlive the
 // pipeline. Main (user-interface) thread only; never entered twice at once.
 //
+// The call's line goes to ringlova.log (and then to the network) right after
+// the call list, before the digits: the digits play on the player's thread
+// while the windows, the hang-up timer and the next block go on, and a kill
+// while they play cannot cost the log its call.
+//
 // Errors (IoError from a file, MediaError from a sound file) end the handling
 // of the call where they happen; what was already done stays done. One
-// exception to "where they happen": a failed announcement still lets the call's
-// line be appended to the log before its error goes on, so that missing sound
-// files never cost the log its calls. The rest of the block is still handled,
+// exception to "where they happen": a log that cannot be written still lets
+// the number be spoken before its error goes on. The rest of the block is still handled,
 // every later call in it included, and once the whole block is done the texts
 // of every failure go up to the caller together in one BlockErrors.
 
@@ -27,6 +31,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,16 +52,17 @@ int PopupCountdownOrZero(const std::string& popupSeconds);
 
 // The window-side steps every shown call takes, a call from the modem or one
 // from another computer, each as the on-ring settings say: the pop-up and the
-// title (ShowCallWindows), then the line in the call list, the spoken number and
-// the line in ringlova.log (ListAnnounceAndLog). A failed announcement is held
-// back and returned, so that missing sound files never cost the log its calls;
-// the caller raises it once its own steps after the log are done. An error of
-// the log itself goes on at once.
+// title (ShowCallWindows), then the line in the call list, the line in
+// ringlova.log, `logged` (once the line is in the log; the network) and the
+// spoken number (ListLogAndAnnounce). A failed announcement is held back and
+// returned; the caller raises it once its own steps are done. An error of the
+// log goes on after the announcement, without `logged`.
 void ShowCallWindows(const RingSettings& ring, ICallSurroundings& surroundings, const std::string& number,
                      const std::string& name);
-[[nodiscard]] std::exception_ptr ListAnnounceAndLog(const RingSettings& ring, ICallSurroundings& surroundings,
+[[nodiscard]] std::exception_ptr ListLogAndAnnounce(const RingSettings& ring, ICallSurroundings& surroundings,
                                                     NumberAnnouncer& announcer, const std::string& number,
-                                                    const std::string& line);
+                                                    const std::string& line,
+                                                    const std::function<void()>& logged = {});
 
 // Raised by HandleBlock after the whole block, when one or more of its calls
 // (or a viewer refresh) failed: each failure's text, in the order they came;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ringlova {
 
@@ -15,6 +16,13 @@ namespace ringlova {
 class MediaError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// One step of a sequence: a sound file played to its end, or, without a file
+// name, a stretch of silence.
+struct SoundStep {
+    std::string fileName;
+    std::chrono::milliseconds pause{0};
 };
 
 class IMediaPlayer {
@@ -40,6 +48,29 @@ public:
     // A stretch of silence, returning when it has passed (like a Play with the
     // wait set); a background sound goes on meanwhile.
     virtual void Pause(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
+
+    // Plays the steps one after the other, each file to its end. First cuts
+    // off whatever is playing, as Open does; a later Open or PlaySequence cuts
+    // the sequence off in turn. Every file is opened before it returns: when
+    // one cannot be opened, the steps before it are played and MediaError is
+    // raised. A file that opens but will not play is passed over.
+    //
+    // A player with a thread of its own plays the sequence there and returns
+    // once it has started, so that its caller goes on meanwhile. This one, for
+    // players without, plays it here through the operations above and
+    // returns at its end.
+    virtual void PlaySequence(const std::vector<SoundStep>& steps) {
+        for (const SoundStep& step : steps) {
+            if (step.fileName.empty()) {
+                Pause(step.pause);
+                continue;
+            }
+            SetFileName(step.fileName);
+            Open();
+            SetWait();
+            Play();  // a sound that will not play is passed over
+        }
+    }
 };
 
 }  // namespace ringlova

@@ -15,7 +15,7 @@ void ShowNetworkCall(const RingSettings& ring, ICallSurroundings& surroundings, 
     // program's whatever the sender wrote.
     const std::string line = ComposeLogLine(call.Number, FormatLongTime(call.Time), FormatShortDate(call.Time),
                                             call.Name, call.Locality);
-    const std::exception_ptr announceError = ListAnnounceAndLog(ring, surroundings, announcer, call.Number, line);
+    const std::exception_ptr announceError = ListLogAndAnnounce(ring, surroundings, announcer, call.Number, line);
     surroundings.RefreshViewer();
     if (announceError) std::rethrow_exception(announceError);
 }

@@ -36,11 +36,11 @@ public:
 
 // The steps of a call that the surroundings show, for a call that came from
 // another computer, each as the on-ring settings say: the pop-up, the title,
-// the line in the call list, the spoken number and the line in ringlova.log,
+// the line in the call list, the line in ringlova.log and the spoken number,
 // then one refresh of the log viewer. Never a modem command. The call's texts
 // must already be safe: a number of at most 13 characters, no line ends.
-// Errors (IoError, MediaError) go on up as a local call's do; a failed
-// announcement still lets the line reach the log first.
+// Errors (IoError, MediaError) go on up as a local call's do; the line
+// reaches the log before the digits.
 void ShowNetworkCall(const RingSettings& ring, ICallSurroundings& surroundings, NumberAnnouncer& announcer,
                      const NetworkCall& call);
 

@@ -2,6 +2,8 @@
 
 #include "core/caller_id_scanner.h"
 
+#include <vector>
+
 namespace ringlova {
 
 void NumberAnnouncer::Announce(const std::string& number) {
@@ -15,16 +17,16 @@ void NumberAnnouncer::Announce(const std::string& number) {
 }
 
 void NumberAnnouncer::PlayDigits(const std::string& number) {
+    std::vector<SoundStep> steps;
+    steps.reserve(number.size());
     for (char c : number) {
         if (c == ' ') {
-            player_.Pause(kBlankPause);
-            continue;
+            steps.push_back({{}, kBlankPause});
+        } else {
+            steps.push_back({std::string(1, c) + ".wav"});
         }
-        player_.SetFileName(std::string(1, c) + ".wav");
-        player_.Open();
-        player_.SetWait();
-        player_.Play();  // a sound that will not play is passed over
     }
+    player_.PlaySequence(steps);
 }
 
 }  // namespace ringlova

@@ -7,7 +7,10 @@
 // then stops there with the player's MediaError.
 //
 // The player is borrowed and must outlive the announcer. Main (user-interface)
-// thread only: digit playback blocks the caller until the last sound has ended.
+// thread only. The digits are one sequence for the player (PlaySequence): the
+// real player plays it on its own thread and the caller goes on at once, so the
+// windows, the timers and the modem are never held up by the sound; the next
+// announcement cuts off one still playing.
 
 #include "core/media_player.h"
 
@@ -28,9 +31,10 @@ public:
     void Announce(const std::string& number);
 
     // One file per character, in order, each played to its end; a blank is
-    // kBlankPause of silence. A file that
-    // opens but fails to play is passed over; one that cannot be opened raises
-    // MediaError and the later characters are not played.
+    // kBlankPause of silence. A file that opens but fails to play is passed
+    // over; one that cannot be opened raises MediaError (at once, while the
+    // characters before it still play on a player of its own thread), and the
+    // characters after it are not played.
     void PlayDigits(const std::string& number);
 
 private:

@@ -1,18 +1,24 @@
 #include "net/call_queue.h"
 
 #include "common/cp1252.h"
+#include "common/file_write.h"
 #include "common/io_error.h"
 #include "common/text_file.h"
 #include "net/json.h"
 #include "net/net_log.h"
 
 #include <cerrno>
-#include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace ringlova {
 
 namespace {
+
+// The calls are the user's: the file is theirs alone.
+constexpr mode_t kQueueFileMode = 0600;
+// A rewrite's new content, beside the file (or beside its target) until it takes its place.
+const std::string kFreshQueueFile = std::string(kCallQueueFile) + ".new";
 
 bool IsMessage(std::string_view line) {
     std::string error;
@@ -61,12 +67,13 @@ void CallQueue::Push(std::string message) {
         RewriteLocked();
         return;
     }
-    const std::string line = calls_.back() + "\n";
-    const int fd = ::open(kCallQueueFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    const bool ok = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    const int err = errno;
-    if (fd >= 0) ::close(fd);
-    if (!ok) NetLog(std::string("cannot write ") + kCallQueueFile + ": " + ErrnoLogText(err) + " (the call waits in memory)");
+    try {
+        // All or nothing, and on the disk before the call counts as kept.
+        AppendToFile(kCallQueueFile, calls_.back() + "\n", kQueueFileMode);
+    } catch (const std::exception& error) {
+        NetLog(std::string("cannot write ") + kCallQueueFile + " (" + Cp1252ToUtf8(error.what()) +
+               "); the call waits in memory");
+    }
 }
 
 std::optional<std::string> CallQueue::Front() {
@@ -107,40 +114,23 @@ void CallQueue::Compact(bool force) {
     // Written and flushed without the lock, so that a call coming meanwhile is
     // not held up by the disk; a call that did come makes this copy old, and
     // the next compaction tries again.
-    const std::string fresh = std::string(kCallQueueFile) + ".new";
-    if (!WriteFlushed(fresh, bytes)) return;
-    std::lock_guard lock(mutex_);
-    if (pushes_ != pushesBefore) {
-        ::unlink(fresh.c_str());
+    std::optional<PendingReplace> fresh;
+    try {
+        fresh.emplace(PendingReplace::Write(kCallQueueFile, bytes, kFreshQueueFile, kQueueFileMode));
+    } catch (const std::exception& error) {
+        NetLog(Cp1252ToUtf8(error.what()));
         return;
     }
-    if (::rename(fresh.c_str(), kCallQueueFile) != 0) {
-        NetLog(std::string("cannot replace ") + kCallQueueFile + ": " + ErrnoLogText(errno));
-        ::unlink(fresh.c_str());
+    std::lock_guard lock(mutex_);
+    if (pushes_ != pushesBefore) return;  // the copy is dropped with its temp file
+    try {
+        fresh->Commit();
+    } catch (const std::exception& error) {
+        NetLog(Cp1252ToUtf8(error.what()));
         return;
     }
     stalePops_ = 0;
     lastRewrite_ = std::chrono::steady_clock::now();
-}
-
-bool CallQueue::WriteFlushed(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    const int err = errno;
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (!ok) {
-        NetLog("cannot write " + path + ": " + ErrnoLogText(err));
-        ::unlink(path.c_str());
-    }
-    return ok;
 }
 
 void CallQueue::RewriteLocked() {
@@ -151,7 +141,7 @@ void CallQueue::RewriteLocked() {
         } else {
             std::string bytes;
             for (const std::string& call : calls_) bytes += call + "\n";
-            ReplaceFile(kCallQueueFile, bytes);
+            PendingReplace::Write(kCallQueueFile, bytes, kFreshQueueFile, kQueueFileMode).Commit();
         }
         stalePops_ = 0;
         lastRewrite_ = std::chrono::steady_clock::now();

@@ -44,8 +44,6 @@ public:
 
 private:
     void RewriteLocked();
-    // The bytes as the whole file at path, flushed to the disk; false (logged) when not.
-    static bool WriteFlushed(const std::string& path, const std::string& bytes);
 
     std::mutex mutex_;
     std::deque<std::string> calls_;   // guarded by mutex_

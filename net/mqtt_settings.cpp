@@ -1,6 +1,7 @@
 #include "net/mqtt_settings.h"
 
 #include "common/io_error.h"
+#include "common/password_file.h"
 #include "common/text_file.h"
 #include "net/json.h"
 #include "net/net_text.h"
@@ -150,20 +151,13 @@ std::string ReadPasswordFile(const std::string& path) {
     return std::string(text);
 }
 
-void WritePasswordFile(const std::string& path, const std::string& password) {
-    const auto fail = [&path](int err) {
-        throw MqttSettingsError("kan inte skriva l\xF6senordsfilen " + Utf8ToSafeCp1252(path).Bytes + ": " +
-                                ErrnoText(err));
-    };
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) fail(errno);
-    // Narrowed before a byte of the password is in it.
-    const std::string line = password + "\n";
-    const bool ok = ::fchmod(fd, 0600) == 0 && ::ftruncate(fd, 0) == 0 &&
-                    ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    const int err = errno;
-    if (::close(fd) != 0 && ok) fail(errno);
-    if (!ok) fail(err);
+void WritePasswordFile(const std::string& path, const std::string& password, bool replaceNotOurs) {
+    try {
+        ringlova::WritePasswordFile(path, password, replaceNotOurs,
+                                    "l\xF6senordsfilen " + Utf8ToSafeCp1252(path).Bytes);
+    } catch (const IoError& error) {
+        throw MqttSettingsError(error.what());
+    }
 }
 
 void CheckMqttSettings(const MqttSettings& s) {

@@ -83,8 +83,11 @@ std::string ReadPasswordFile(const std::string& path);
 // "ringlova-mqtt.pwd" in the working directory.
 inline constexpr const char* kDefaultPasswordFile = "ringlova-mqtt.pwd";
 
-// Writes the password as the file's one line, readable by its owner only
-// (an existing file is made so first). Raises MqttSettingsError naming the file.
-void WritePasswordFile(const std::string& path, const std::string& password);
+// Writes the password as the file's one line, readable by its owner only,
+// through common's WritePasswordFile: a new file renamed into place, a link
+// never followed. A file at path that is not a password file of ours
+// (InspectPasswordFile) is replaced only with replaceNotOurs. Raises
+// MqttSettingsError naming the file.
+void WritePasswordFile(const std::string& path, const std::string& password, bool replaceNotOurs = false);
 
 }  // namespace ringlova

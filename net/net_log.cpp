@@ -1,6 +1,7 @@
 #include "net/net_log.h"
 
 #include "common/cp1252.h"
+#include "common/file_write.h"
 #include "common/io_error.h"
 
 #include <cstdio>
@@ -32,8 +33,7 @@ void NetLog(std::string_view utf8) {
     }
     const int fd = ::open(kNetLogFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    const ssize_t written = ::write(fd, line.data(), line.size());
-    (void)written;  // a lost diagnostic line is not worth a failure
+    [[maybe_unused]] const int err = WriteAllBytes(fd, line);  // a lost diagnostic line is not worth a failure
     ::close(fd);
 }
 

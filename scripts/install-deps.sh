@@ -19,6 +19,8 @@ packages=(
   pulseaudio pulseaudio-utils xvfb xauth openbox icewm trayer xdotool x11-utils imagemagick socat sox
   # tests: a Swedish locale made with localedef, and the system's Swedish error texts
   locales libc-l10n
+  # tests: the system calls of a file's append, traced (synced before it counts as done)
+  strace
   # the shipped data: the area-code table and the spoken digits
   python3 python3-phonenumbers espeak-ng sox
 )

@@ -83,7 +83,7 @@ bool TComm32::StartComm() {
     const TCommTarget window{FWindow->Handle(), ++FGeneration};
 
     try {
-        FReadThread = std::make_unique<TReadThread>(FHandle, FCloseEvent, window);
+        FReadThread = std::make_unique<TReadThread>(FHandle, FCloseEvent, window, FReadInterval);
         FReadThread->CreateSuspended();
     } catch (const std::exception& error) {
         FReadThread.reset();

@@ -21,6 +21,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +57,11 @@ public:
     // opened as given.
     const std::string& CommPort() const { return FCommPort; }
     void SetCommPort(const std::string& value) { FCommPort = value; }
+
+    // The silence after which a read completes with what it holds
+    // (kReadIntervalTimeout, 250 ms). Applies from the next StartComm.
+    std::chrono::milliseconds ReadInterval() const { return FReadInterval; }
+    void SetReadInterval(std::chrono::milliseconds value) { FReadInterval = value; }
 
     // Name of the diagnostic log; empty (the default) means no log. Setting it
     // also sets the log name shared by every instance. Change it only while the
@@ -106,6 +112,7 @@ private:
     bool FReadReady = false;
     std::string FCommsLogFileName;
     std::string FCommPort;
+    std::chrono::milliseconds FReadInterval = kReadIntervalTimeout;
     int FHandle = -1;  // the open device; the port is open exactly when >= 0
     std::shared_ptr<TCloseEvent> FCloseEvent;
     std::unique_ptr<TCommWindow> FWindow;

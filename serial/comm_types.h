@@ -1,6 +1,7 @@
 #pragma once
 // The serial component's value types and its error.
 
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 
@@ -17,5 +18,8 @@ class ECommsError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The silence after which the reader's pending read completes with what it holds.
+inline constexpr std::chrono::milliseconds kReadIntervalTimeout{250};
 
 }  // namespace ringlova

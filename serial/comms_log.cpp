@@ -1,5 +1,6 @@
 #include "serial/comms_log.h"
 
+#include "common/file_write.h"
 #include "common/io_error.h"
 #include "common/text_file.h"
 
@@ -36,17 +37,7 @@ LogState& State() {
 // Writes the buffer out; the errno of a failure, else 0. The buffer is emptied
 // either way: what could not be written is lost rather than retried forever.
 int FlushLocked(LogState& s) {
-    int err = 0;
-    std::size_t done = 0;
-    while (done < s.buffer.size()) {
-        ssize_t n = ::write(s.fd, s.buffer.data() + done, s.buffer.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    const int err = WriteAllBytes(s.fd, s.buffer);
     s.buffer.clear();
     return err;
 }

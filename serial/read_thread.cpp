@@ -155,14 +155,14 @@ bool TReadThread::CheckLineErrors() {
 
 TReadThread::TWaitResult TReadThread::Wait() {
     for (;;) {
-        auto intervalOver = [this] { return FCount > 0 && Clock::now() - FLastByte >= kReadIntervalTimeout; };
+        auto intervalOver = [this] { return FCount > 0 && Clock::now() - FLastByte >= FInterval; };
         if (!FReadDone && intervalOver()) FReadDone = true;
         timespec timeout{};
         timespec* limit = nullptr;  // the first byte is awaited without limit
         if (FReadDone || FCommEventDone) {
             limit = &timeout;  // only look whether the close event is set
         } else if (FCount > 0) {
-            timeout = ToTimespec(FLastByte + kReadIntervalTimeout - Clock::now());
+            timeout = ToTimespec(FLastByte + FInterval - Clock::now());
             limit = &timeout;
         }
         // The close event comes first, so a close request wins over data.

@@ -5,7 +5,7 @@
 //
 // One read of up to 2048 bytes is always pending: it waits without limit for
 // its first byte and completes when the buffer is full or after 250 ms without
-// a further byte. Bytes already waiting are drained without a trip through the
+// a further byte (the interval, which tests make shorter or longer). Bytes already waiting are drained without a trip through the
 // wait. At most kBlocksInFlight blocks are on their way to the main thread at
 // once; while that many wait there the thread waits too, and the bytes stay in
 // the kernel and on the line. The thread ends, without a hang-up request, when
@@ -19,6 +19,7 @@
 
 #include "serial/block_credits.h"
 #include "serial/comm_thread.h"
+#include "serial/comm_types.h"
 #include "serial/comm_window.h"
 #include "serial/line_errors.h"
 
@@ -31,19 +32,21 @@ namespace ringlova {
 class TCloseEvent;
 
 inline constexpr std::size_t kReadBufferSize = 2048;
-inline constexpr std::chrono::milliseconds kReadIntervalTimeout{250};
 inline constexpr unsigned kBlocksInFlight = 16;
 
 class TReadThread final : public TCommThread {
 public:
-    // The open port, the close event of this open and where to post. Throws
-    // std::system_error when the block credits cannot be made.
-    TReadThread(int handle, std::shared_ptr<TCloseEvent> closeEvent, TCommTarget window)
+    // The open port, the close event of this open, where to post and the
+    // silence that completes a read. Throws std::system_error when the block
+    // credits cannot be made.
+    TReadThread(int handle, std::shared_ptr<TCloseEvent> closeEvent, TCommTarget window,
+                std::chrono::milliseconds interval = kReadIntervalTimeout)
         : TCommThread("ringlova-read"),
           FHandle(handle),
           FCloseEvent(std::move(closeEvent)),
           FWindow(std::move(window)),
-          FCredits(TBlockCredits::Create(kBlocksInFlight)) {}
+          FCredits(TBlockCredits::Create(kBlocksInFlight)),
+          FInterval(interval) {}
     ~TReadThread() override { Release(); }
 
 protected:
@@ -70,6 +73,7 @@ private:
     const std::shared_ptr<TCloseEvent> FCloseEvent;
     const TCommTarget FWindow;
     const std::shared_ptr<TBlockCredits> FCredits;
+    const std::chrono::milliseconds FInterval;
     bool FClosing = false;  // the close event came while a block waited for a credit
 
     int FLastError = 0;  // the thread's last error code, for the reports

@@ -9,8 +9,11 @@
 #include <pulse/simple.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -102,6 +105,65 @@ int PlayRest(SNDFILE* file, int channels, Stream& stream, Chunk& chunk, const st
     return 0;
 }
 
+// A file of a sequence, opened before the sequence starts, or a pause.
+struct QueuedSound {
+    SNDFILE* file = nullptr;
+    int sampleRate = 0;
+    int channels = 0;
+    std::string name;
+    std::chrono::milliseconds pause{0};
+};
+
+// The files of a sequence, closed when it ends, however it ends.
+struct Sequence {
+    std::vector<QueuedSound> sounds;
+    Sequence() = default;
+    Sequence(Sequence&& other) noexcept : sounds(std::move(other.sounds)) { other.sounds.clear(); }
+    Sequence& operator=(Sequence&&) = delete;
+    ~Sequence() {
+        for (QueuedSound& sound : sounds) {
+            if (sound.file) sf_close(sound.file);
+        }
+    }
+};
+
+SNDFILE* OpenOrRaise(const std::string& fileName, SF_INFO& info) {
+    SNDFILE* file = sf_open(fileName.c_str(), SFM_READ, &info);
+    if (!file) {
+        // libsndfile words a system error with strerror, in the locale's characters.
+        throw MediaError(std::string(kCannotOpen) + " " + fileName + ": " + LocaleTextToCp1252(sf_strerror(nullptr)));
+    }
+    return file;
+}
+
+// Silence that ends early when the stop flag is set.
+void PauseUnlessStopped(std::chrono::milliseconds length, const std::atomic<bool>& stop) {
+    constexpr std::chrono::milliseconds kSlice{10};
+    const auto end = std::chrono::steady_clock::now() + length;
+    while (!stop.load()) {
+        const auto left = end - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kSlice));
+    }
+}
+
+void PlaySequenceHere(Sequence& sequence, const std::atomic<bool>& stop) {
+    for (QueuedSound& sound : sequence.sounds) {
+        if (stop.load()) return;
+        if (!sound.file) {
+            PauseUnlessStopped(sound.pause, stop);
+            continue;
+        }
+        Chunk chunk;
+        ReadChunk(sound.file, sound.channels, chunk);
+        if (chunk.frames == 0) continue;  // nothing to play
+        Stream stream;
+        // A file that will not play is passed over, as a Play's code is.
+        if (Connect(sound.sampleRate, sound.channels, sound.name, stream) != 0) continue;
+        PlayRest(sound.file, sound.channels, stream, chunk, &stop);
+    }
+}
+
 }  // namespace
 
 PulseMediaPlayer::PulseMediaPlayer() = default;
@@ -117,12 +179,7 @@ void PulseMediaPlayer::Open() {
     StopBackground();
     CloseFile();
     SF_INFO info{};
-    SNDFILE* file = sf_open(fileName_.c_str(), SFM_READ, &info);
-    if (!file) {
-        // libsndfile words a system error with strerror, in the locale's characters.
-        throw MediaError(std::string(kCannotOpen) + " " + fileName_ + ": " + LocaleTextToCp1252(sf_strerror(nullptr)));
-    }
-    file_ = file;
+    file_ = OpenOrRaise(fileName_, info);
     openName_ = fileName_;
     format_ = Format{info.samplerate, info.channels};
 }
@@ -159,6 +216,42 @@ int PulseMediaPlayer::Play() {
         return Done(PA_ERR_INTERNAL, e.what());
     }
     return Done(0, "");
+}
+
+void PulseMediaPlayer::PlaySequence(const std::vector<SoundStep>& steps) {
+    StopBackground();
+    CloseFile();
+    Sequence sequence;
+    std::exception_ptr failure;
+    for (const SoundStep& step : steps) {
+        if (step.fileName.empty()) {
+            sequence.sounds.push_back({nullptr, 0, 0, {}, step.pause});
+            continue;
+        }
+        SF_INFO info{};
+        try {
+            SNDFILE* file = OpenOrRaise(step.fileName, info);
+            sequence.sounds.push_back({file, info.samplerate, info.channels, step.fileName, {}});
+        } catch (const MediaError&) {
+            failure = std::current_exception();  // what comes before it still plays
+            break;
+        }
+    }
+    if (!sequence.sounds.empty()) {
+        stopBackground_ = false;
+        try {
+            background_ = std::thread([this, sequence = std::move(sequence)]() mutable {
+                PlaySequenceHere(sequence, stopBackground_);
+            });
+        } catch (const std::system_error& e) {
+            lastPlayError_ = e.what();  // no thread, no sound: the call goes on without it
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+void PulseMediaPlayer::WaitForEnd() {
+    if (background_.joinable()) background_.join();
 }
 
 int PulseMediaPlayer::Done(int code, std::string reason) {

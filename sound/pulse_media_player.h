@@ -9,18 +9,20 @@
 // playing is a non-zero code from Play, with the reason kept for LastPlayError.
 //
 // Threads: one thread owns the player and makes every call (in the program the
-// user-interface thread). A background Play runs on a worker thread of its own,
-// which owns the open file and the stream until it ends; the next Open, a Play
-// or the destructor cuts it off and joins it before touching either, so no
-// state is shared beyond an atomic stop flag. Cutting off waits for at most
-// the stream's 50 ms buffer and one decoded chunk; Play with the wait blocks
-// its caller for the length of the sound.
+// user-interface thread). A background Play and a PlaySequence run on a worker
+// thread of their own, which owns the open files and the stream until it ends;
+// the next Open, Play, PlaySequence or the destructor cuts it off and joins it
+// before touching either, so no state is shared beyond an atomic stop flag.
+// Cutting off waits for at most the stream's 50 ms buffer and one decoded
+// chunk (or the connection of a stream just being made); Play with the wait
+// blocks its caller for the length of the sound, PlaySequence never does.
 
 #include "core/media_player.h"
 
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -47,6 +49,15 @@ public:
     // it); otherwise a PulseAudio error number, or kNothingOpen. A file without
     // samples plays nothing and returns 0; a file cut short plays what it has.
     int Play() override;
+
+    // Opens every file of the steps here, then plays them on the worker thread
+    // and returns at once (see IMediaPlayer).
+    void PlaySequence(const std::vector<SoundStep>& steps) override;
+
+    // Returns once a background sound or sequence has played to its end (at
+    // once when none plays). For tests and measurements, which listen to the
+    // whole of it.
+    void WaitForEnd();
 
     // Why the last Play failed, e.g. "Connection refused"; "" after a success.
     const std::string& LastPlayError() const { return lastPlayError_; }

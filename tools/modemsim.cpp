@@ -10,6 +10,7 @@
 // what it sends while the program has the port closed is lost, as on a real
 // line. It can also be unplugged and plugged in again.
 
+#include "common/file_write.h"
 #include "tools/modemsim_options.h"
 
 #include <algorithm>
@@ -58,13 +59,8 @@ std::string TimeStamp() {
 }
 
 void WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a full line with nobody reading: the rest is lost, as on a wire
-        done += static_cast<std::size_t>(n);
-    }
+    // A full line with nobody reading: the rest is lost, as on a wire.
+    [[maybe_unused]] const int err = ringlova::WriteAllBytes(fd, bytes);
 }
 
 class Modem {

@@ -1,8 +1,11 @@
 #include "ui/network_dialog.h"
 
+#include "common/password_file.h"
 #include "net/mqtt_network.h"
+#include "net/net_text.h"
 #include "ui/parts/dialog_layout.h"
 #include "ui/parts/error_handler.h"
+#include "ui/parts/message_box.h"
 #include "ui/parts/plain_text.h"
 #include "ui/text.h"
 
@@ -198,11 +201,25 @@ void TNetworkDialog::SparaClick() {
     }
     if (s.Password) {
         if (s.PasswordFile.empty()) s.PasswordFile = kDefaultPasswordFile;
-        WritePasswordFile(s.PasswordFile, *s.Password);
+        if (!MayReplacePasswordFile(s.PasswordFile)) {
+            ShowResult(false, QStringLiteral("Inte sparat: l\u00f6senordsfilen finns kvar som den var."));
+            return;
+        }
+        WritePasswordFile(s.PasswordFile, *s.Password, true);
     }
     WriteMqttSettings(s);
     hide();
     if (OnSaved) OnSaved();
+}
+
+bool TNetworkDialog::MayReplacePasswordFile(const std::string& path) {
+    const PasswordFileState state = InspectPasswordFile(path);
+    if (state.kind != PasswordFileState::Kind::NotOurs) return true;
+    // Someone else's file, or a link to one: only the user may say it goes.
+    return AskYesNo(FromCp1252("L\xF6senordsfilen " + Utf8ToSafeCp1252(path).Bytes + " " + state.why +
+                               ", och \xE4r inte en l\xF6senordsfil som Ringlova har skrivit. Ers\xE4tta den "
+                               "med en ny l\xF6senordsfil? (En l\xE4nk ers\xE4tts sj\xE4lv; det den pekar p\xE5 "
+                               "l\xE4mnas or\xF6rt.)")) == MsgAnswer::Yes;
 }
 
 void TNetworkDialog::AvbrytClick() { hide(); }

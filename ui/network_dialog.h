@@ -59,6 +59,9 @@ private:
     void ShowSettings(const MqttSettings& settings);
     void RoleChanged();
     void ShowResult(bool good, const QString& text);
+    // True when the password may go to path: nothing or a password file of
+    // ours is there, or the user says another file may be replaced.
+    bool MayReplacePasswordFile(const std::string& path);
 
     std::unique_ptr<MqttNetwork> probe_;
 };

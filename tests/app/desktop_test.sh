@@ -21,7 +21,7 @@ cycles=${4:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [[ -z ${PULSE_SERVER:-} ]]; then echo "no test sound server (run through scripts/run-tests.sh)"; exit 77; fi
-for tool in Xvfb "$wm" trayer xdotool xprop xwininfo import compare sox; do
+for tool in Xvfb "$wm" trayer xdotool xprop xwininfo import compare sox pactl; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
 
@@ -96,8 +96,9 @@ wait_on_screen "$main" || fail "the main window is not on the screen"
 for _ in $(seq 100); do grep -q 'AT#CID=4' commands.log 2>/dev/null && break; sleep 0.05; done
 grep -q 'AT#CID=4' commands.log || fail "the program did not start listening"
 
-# A call, and a grab in the middle of its digits: the log line is written only
-# after the digits, so an empty log proves that they are still playing.
+playing() { sound_playing "$program_pid"; }
+# A call, and a grab in the middle of its digits, while the program's stream is
+# still open on the sound server.
 call_and_grab() {  # number, log lines before, name of the grabs
   echo "$1" >&5
   local popup
@@ -105,8 +106,10 @@ call_and_grab() {  # number, log lines before, name of the grabs
   sleep 1.5
   grab "$popup" "$3-popup-during"
   grab "$main" "$3-main-during"
-  (( $(log_lines) == $2 )) || fail "the grabs of the call from $1 were not taken during its digits"
+  playing || fail "the grabs of the call from $1 were not taken during its digits"
   wait_log_lines $(($2 + 1)) || fail "the call from $1 was not logged"
+  for _ in $(seq 150); do playing || break; sleep 0.1; done
+  ! playing || fail "the digits of the call from $1 did not end"
   sleep 0.5
   grab "$popup" "$3-popup-after"
   grab "$main" "$3-main-after"

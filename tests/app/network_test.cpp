@@ -255,6 +255,47 @@ TEST_F(NetworkProgramTest, TheDialogEditsTheFileAndTheNetworkFollowsWhenSaved) {
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
+TEST_F(NetworkProgramTest, APasswordGoesOverALinkOnlyWhenTheUserSaysSoAndNeverThroughIt) {
+    StartProgram();
+    TNetworkDialog& dialog = *program->Network().Dialog();
+    dir.Write("viktig", "the user's own file\nnot a password\n");
+    std::filesystem::create_symlink("viktig", "pwd");
+    const auto fillIn = [&] {
+        dialog.NatverkClick();
+        dialog.Host->setText(QStringLiteral("127.0.0.1"));
+        dialog.Port->setText(QString::number(kClosedPort));
+        dialog.PasswordFile->setText(QStringLiteral("pwd"));
+        dialog.Password->setText(QStringLiteral("hemligt"));
+    };
+
+    fillIn();
+    MessageBoxSeam::SetNextAnswer(MsgAnswer::No);
+    dialog.Spara->click();
+    const QStringList asked = MessageBoxSeam::TakeQuestions();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("symbolisk länk"))) << asked[0].toStdString();
+    EXPECT_TRUE(dialog.isVisible()) << "saved without the password";
+    EXPECT_TRUE(std::filesystem::is_symlink("pwd"));
+    EXPECT_EQ(dir.Read("viktig"), "the user's own file\nnot a password\n");
+    EXPECT_FALSE(ReadMqttSettings());
+
+    MessageBoxSeam::SetNextAnswer(MsgAnswer::Yes);
+    dialog.Spara->click();
+    EXPECT_EQ(MessageBoxSeam::TakeQuestions().size(), 1);
+    EXPECT_FALSE(dialog.isVisible()) << dialog.Result->text().toStdString();
+    EXPECT_FALSE(std::filesystem::is_symlink("pwd"));
+    EXPECT_EQ(dir.Read("pwd"), "hemligt\n");
+    EXPECT_EQ(dir.Read("viktig"), "the user's own file\nnot a password\n");
+
+    // Our own file now: the next password goes over it without a question.
+    fillIn();
+    dialog.Password->setText(QStringLiteral("nytt"));
+    dialog.Spara->click();
+    EXPECT_TRUE(MessageBoxSeam::TakeQuestions().isEmpty());
+    EXPECT_EQ(dir.Read("pwd"), "nytt\n");
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
 TEST_F(NetworkProgramTest, TheDialogsTestSaysWhetherTheBrokerAnswers) {
     StartProgram();
     TNetworkDialog& dialog = *program->Network().Dialog();

@@ -34,6 +34,8 @@ TEST(ComposeLogLine, FixedColumnsForEveryNumberAndNameLength) {
         {"081234567890", "", "081234567890 ", std::string(22, ' ')},
         {"0812345678", "Tjugotv\xE5 tecken exakta", "0812345678   ", "Tjugotv\xE5 tecken exakta"},
         {"0812345678", "Trettio tecken av namn h\xE4r, ok", "0812345678   ", "Trettio tecken av namn"},
+        // Longer than the 48 columns after the date: the line is still cut to 80.
+        {"0812345678", "Sextio tecken: " + std::string(45, 'n'), "0812345678   ", "Sextio tecken: nnnnnnn"},
     };
     for (const auto& c : cases) {
         const std::string line = ComposeLogLine(c.number, kTime, kDate, c.name, kStockholm);

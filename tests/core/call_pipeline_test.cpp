@@ -57,12 +57,12 @@ TEST_F(PipelineTest, ABlockWithoutACallOnlyRefreshesTheViewer) {
     EXPECT_FALSE(dir.Exists(kCallLogFile));
 }
 
-TEST_F(PipelineTest, TheLogLineIsAppendedAfterTheDigitsHaveBeenPlayed) {
+TEST_F(PipelineTest, TheLogLineIsInTheLogBeforeTheFirstDigitIsPlayed) {
+    // Digits that are still playing when the program is killed must not cost the call.
     std::vector<std::size_t> linesWhilePlaying;
     player.onPlay = [&](const std::string&) { linesWhilePlaying.push_back(LoadLogLines().size()); };
     Block(kCall);
-    EXPECT_EQ(linesWhilePlaying, std::vector<std::size_t>(10, 0));
-    EXPECT_EQ(LoadLogLines().size(), 1u);
+    EXPECT_EQ(linesWhilePlaying, std::vector<std::size_t>(10, 1));
 }
 
 struct DecisionCase {

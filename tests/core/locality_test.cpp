@@ -58,6 +58,8 @@ const LocalityCase kLocalityCases[] = {
     {"last length-2 match wins", kVarbergLast, "0351234567", Padded("Varberg")},
     {"other order, other winner", kVarbergFirst, "0351234567", Padded(kGoteborg)},
     {"longer match beats a later shorter one", kVarbergFirst, "0311234567", Padded(kGoteborg)},
+    {"longer match beats a later line that matches fewer of its digits", kVarbergLast, "0311234567",
+     Padded(kGoteborg)},
     {"empty table", "", "0812345678", kUnknownLocality},
     {"protected number", kTwoLines, "**SKYDDAT**", kUnknownLocality},
     {"a line with only a code", "08\r\n", "0812345678", kUnknownLocality},

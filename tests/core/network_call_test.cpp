@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace ringlova {
 namespace {
 
@@ -16,21 +19,27 @@ using test::Entry;
 using test::Journal;
 using test::PipelineTest;
 
-// Records each call together with the log as it stood when the call came.
+// Records each call together with the log as it stood when the call came,
+// and puts "publish <number>" into the journal.
 class RecordingPublisher final : public ICallPublisher {
 public:
+    explicit RecordingPublisher(Journal& journal) : journal_(journal) {}
     void PublishCall(const NetworkCall& call) noexcept override {
         calls.push_back(call);
         logAtPublish.push_back(LoadLogLines());
+        journal_.push_back("publish " + call.Number);
     }
     std::vector<NetworkCall> calls;
     std::vector<std::vector<std::string>> logAtPublish;
+
+private:
+    Journal& journal_;
 };
 
 class NetworkCallTest : public PipelineTest {
 protected:
     NetworkCallTest() { pipeline.SetPublisher(&publisher); }
-    RecordingPublisher publisher;
+    RecordingPublisher publisher{journal};
 };
 
 TEST_F(NetworkCallTest, EveryCallIsPublishedWithItsFieldsOnceItsLineIsInTheLog) {
@@ -55,6 +64,22 @@ TEST_F(NetworkCallTest, EveryCallIsPublishedWithItsFieldsOnceItsLineIsInTheLog) 
     EXPECT_TRUE(publisher.calls[1].Withheld);
     EXPECT_TRUE(publisher.calls[1].Rejected);
     EXPECT_FALSE(publisher.calls[2].Rejected);
+}
+
+TEST_F(NetworkCallTest, TheNetworkHearsOfACallBeforeItsDigitsPlay) {
+    Block("NMBR = 031123456\r\n");
+    const Journal steps = Steps();
+    const auto published = std::find(steps.begin(), steps.end(), "publish 031123456");
+    const auto firstDigit = std::find(steps.begin(), steps.end(), "play 0.wav");
+    ASSERT_NE(published, steps.end());
+    EXPECT_LT(published, firstDigit);
+}
+
+TEST_F(NetworkCallTest, ALogThatCannotBeWrittenSpeaksTheNumberButPublishesNothing) {
+    std::filesystem::create_directory(kCallLogFile);
+    EXPECT_EQ(Failures("NMBR = 031123456\r\n").size(), 1u);
+    EXPECT_EQ(Only("play ").size(), 9u);
+    EXPECT_TRUE(publisher.calls.empty());
 }
 
 TEST_F(NetworkCallTest, AFailedAnnouncementStillPublishesTheLoggedCall) {

@@ -2,6 +2,7 @@
 // no more than the limit.
 #include "net/call_queue.h"
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace ringlova {
@@ -90,6 +92,56 @@ TEST_F(CallQueueTest, ACallThatCannotBeWrittenStillWaitsInMemory) {
     queue.Push(Call(1));
     EXPECT_EQ(queue.Front(), Call(1));
     EXPECT_NE(dir.Read("ringlova-mqtt.log").find("cannot write ringlova-mqtt.queue"), std::string::npos);
+}
+
+TEST_F(CallQueueTest, ACallThatDoesNotFitIsCutBackWholeAndTheTrueCauseIsLogged) {
+    // The first call is long, so that the limit leaves room for the diagnostic log.
+    const std::string first = "{\"name\":\"" + std::string(4000, 'x') + "\"}";
+    const std::string longCall = "{\"name\":\"" + std::string(200, 'y') + "\"}";
+    {
+        CallQueue queue;
+        queue.Push(first);
+        test::ScopedFileSizeLimit full(first.size() + 1 + 20);  // a part of the next call fits, not all of it
+        queue.Push(longCall);
+        EXPECT_EQ(dir.Read(kCallQueueFile), first + "\n") << "half a call was kept";
+        EXPECT_EQ(queue.Size(), 2u) << "the call no longer waits in memory";
+    }
+    // The cause is the write that failed after the short one, not a stale errno.
+    EXPECT_NE(dir.Read("ringlova-mqtt.log").find("File too large"), std::string::npos)
+        << dir.Read("ringlova-mqtt.log");
+    CallQueue queue;
+    queue.Push(Call(3));
+    EXPECT_EQ(dir.Read(kCallQueueFile), first + "\n" + Call(3) + "\n");
+}
+
+TEST_F(CallQueueTest, AQueueBehindASymbolicLinkStaysALinkWhenCompacted) {
+    std::filesystem::create_directory("elsewhere");
+    std::filesystem::create_symlink("elsewhere/queue", kCallQueueFile);
+    CallQueue queue;
+    for (int i = 1; i <= 3; ++i) queue.Push(Call(i));
+    queue.PopFront();
+    queue.Compact(true);
+    EXPECT_TRUE(std::filesystem::is_symlink(kCallQueueFile));
+    EXPECT_EQ(dir.Read("elsewhere/queue"), Call(2) + "\n" + Call(3) + "\n");
+    EXPECT_FALSE(dir.Exists(std::string(kCallQueueFile) + ".new"));
+    EXPECT_FALSE(dir.Exists("elsewhere/" + std::string(kCallQueueFile) + ".new"));
+    // Beyond the limit the file is rewritten the other way; a link it stays.
+    for (int i = 4; i <= static_cast<int>(kCallQueueLimit) + 4; ++i) queue.Push(Call(i));
+    EXPECT_TRUE(std::filesystem::is_symlink(kCallQueueFile));
+    CallQueue again;
+    EXPECT_EQ(again.Size(), kCallQueueLimit);
+    EXPECT_EQ(again.Front(), Call(5));
+}
+
+TEST_F(CallQueueTest, AFileOfMoreCallsThanTheLimitKeepsTheNewestAtStart) {
+    std::string file;
+    for (int i = 1; i <= static_cast<int>(kCallQueueLimit) + 7; ++i) file += Call(i) + "\n";
+    dir.Write(kCallQueueFile, file);
+    CallQueue queue;
+    EXPECT_EQ(queue.Size(), kCallQueueLimit);
+    EXPECT_EQ(queue.Front(), Call(8));
+    for (std::size_t i = 1; i < kCallQueueLimit; ++i) queue.PopFront();
+    EXPECT_EQ(queue.Front(), Call(static_cast<int>(kCallQueueLimit) + 7)) << "the newest call was lost";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 namespace ringlova {
 namespace {
@@ -25,8 +26,45 @@ TEST_F(Comm32Test, DefaultsAreThoseOfTheDesign) {
     EXPECT_EQ(modem.Parity(), pNone);
     EXPECT_EQ(modem.StopBits(), sb1_0);
     EXPECT_EQ(modem.CommsLogFileName(), "");
+    EXPECT_EQ(modem.ReadInterval(), 250ms);
     EXPECT_FALSE(modem.IsOpen());
 }
+
+struct SilenceCase {
+    const char* what;
+    std::vector<std::chrono::milliseconds> gaps;  // before each piece after the first
+    std::size_t blocks;
+};
+
+void PrintTo(const SilenceCase& c, std::ostream* os) { *os << c.what; }
+
+class ReadInterval : public Comm32Test, public ::testing::WithParamInterface<SilenceCase> {};
+
+// With a read interval of 400 ms, pieces of one line: a block ends only after
+// a whole interval without a byte, counted from the last byte.
+TEST_P(ReadInterval, OnlyAWholeIntervalOfSilenceEndsABlock) {
+    const SilenceCase& c = GetParam();
+    modem.SetReadInterval(400ms);
+    ASSERT_TRUE(modem.StartComm());
+    const std::string line = "\r\nDATE = 0321\r\nNMBR = 0812345678\r\n";
+    const std::size_t piece = line.size() / (c.gaps.size() + 1);
+    pty.Send(line.substr(0, piece));
+    for (std::size_t i = 0; i < c.gaps.size(); ++i) {
+        std::this_thread::sleep_for(c.gaps[i]);
+        const std::size_t from = (i + 1) * piece;
+        pty.Send(i + 1 == c.gaps.size() ? line.substr(from) : line.substr(from, piece));
+    }
+    ASSERT_TRUE(WaitForReceived(line.size()));
+    ProcessEventsFor(500ms);
+    EXPECT_EQ(blocks.size(), c.blocks);
+    EXPECT_EQ(Received(), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Silences, ReadInterval,
+    ::testing::Values(SilenceCase{"half an interval", {150ms}, 1},
+                      SilenceCase{"an interval and a half", {600ms}, 2},
+                      SilenceCase{"three short gaps longer than an interval together", {250ms, 250ms, 250ms}, 1}));
 
 TEST_F(Comm32Test, ALineFollowedBySilenceArrivesAsOneBlock) {
     ASSERT_TRUE(modem.StartComm());

@@ -19,6 +19,10 @@
 #                      seconds, "Spela ljud:" and "Ändra rubriken=".
 #   await_com2 [FOLDER]
 #                      waits up to 5 s for the simulator's COM2 link.
+#   sound_playing PID  whether the process plays a sound on the test sound
+#                      server: a stream of it is seen within 0.3 s (each digit
+#                      is a stream of its own, with a short gap between two).
+#   sound_files PID    the names of the files its streams play now, one a line.
 
 rig_before_stop() { :; }
 rig_after_stop() { :; }
@@ -74,4 +78,21 @@ await_com2() {
   local folder=${1:-.}
   for _ in $(seq 100); do [[ -L $folder/COM2 ]] && break; sleep 0.05; done
   [[ -L $folder/COM2 ]] || fail "the simulator made no COM2"
+}
+
+sound_files() {
+  pactl list sink-inputs 2>/dev/null | awk -v pid="$1" '
+    /^Sink Input #/ { if (mine && name != "") print name; mine = 0; name = "" }
+    /application.process.id = / { mine = ($3 == "\"" pid "\"") }
+    /media.name = / { name = $3; gsub(/"/, "", name) }
+    END { if (mine && name != "") print name }'
+}
+
+sound_playing() {
+  local _
+  for _ in 1 2 3 4 5 6; do
+    pactl list sink-inputs 2>/dev/null | grep -q "application.process.id = \"$1\"" && return 0
+    sleep 0.05
+  done
+  return 1
 }
