@@ -20,6 +20,10 @@ constexpr const char* kHelp =
     "                        ~/.local/share/ringlova), som skapas vid behov;\n"
     "                        s\u00e5 startar programmenyn programmet\n"
     "      --data-dir=MAPP   arbeta i MAPP, som skapas vid behov\n"
+    "      --check-modem[=PORT]\n"
+    "                        pr\u00f6va modemet p\u00e5 PORT (1-4 eller en enhet, till\n"
+    "                        exempel /dev/ttyACM0; annars porten i ringlova.ini),\n"
+    "                        skriv vad som hittades och sist Init=<str\u00e4ng>\n"
     "  -h, --help            visa den h\u00e4r hj\u00e4lpen och avsluta\n"
     "      --version         visa versionen och avsluta\n"
     "\n"
@@ -47,6 +51,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         return true;
     };
     constexpr std::string_view kDataDirEq = "--data-dir=";
+    constexpr std::string_view kCheckModemEq = "--check-modem=";
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         bool chosen = true;
@@ -56,6 +61,12 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         } else if (arg == "--version") {
             result.action = CommandLine::Action::Version;
             return result;
+        } else if (arg == "--check-modem" || arg.starts_with(kCheckModemEq)) {
+            result.action = CommandLine::Action::CheckModem;
+            if (arg != "--check-modem") {
+                result.checkPort = std::string(arg.substr(kCheckModemEq.size()));
+                if (result.checkPort.empty()) return Failed("--check-modem= beh\u00f6ver en port");
+            }
         } else if (arg == "--user-data") {
             chosen = chooseFolder(CommandLine::Folder::UserData, {});
         } else if (arg == "--data-dir") {
@@ -92,6 +103,7 @@ int Answer(const CommandLine& commandLine) {
                      commandLine.error.c_str());
         return 2;
     case CommandLine::Action::Run:
+    case CommandLine::Action::CheckModem:
         break;
     }
     return 0;

@@ -8,6 +8,10 @@
 //   --data-dir=MAPP   work in MAPP (also "--data-dir MAPP")
 //   -h, --help        print the help and end
 //   --version         print the version and end
+//   --check-modem[=PORT]
+//                     talk to the modem on PORT (1-4 by the COMn rule, or a
+//                     device path; default the port of ringlova.ini), print what
+//                     was found and end, without a window (app/check_modem.h)
 // Without either folder option the program works in the working directory.
 
 #include <string>
@@ -16,13 +20,14 @@
 namespace ringlova {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Error };
+    enum class Action { Run, Help, Version, Error, CheckModem };
     enum class Folder { WorkingDirectory, UserData, Named };
 
     Action action = Action::Run;
     Folder folder = Folder::WorkingDirectory;
     std::string namedFolder;  // for Folder::Named
     std::string error;        // for Action::Error, in UTF-8 for the terminal
+    std::string checkPort;    // for Action::CheckModem: as given, empty for ringlova.ini's
     // The arguments for QApplication: the program name and all that is not ours.
     // The pointers are argv's; QApplication may remove the ones it takes.
     std::vector<char*> qtArguments;

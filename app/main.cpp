@@ -3,6 +3,7 @@
 // works in, makes the real parts the windows use (the system's clock, the
 // sound server's player), creates the windows and runs the event loop until
 // one of the exits ends it.
+#include "app/check_modem.h"
 #include "app/command_line.h"
 #include "app/desktop_start.h"
 #include "app/exits.h"
@@ -20,6 +21,8 @@
 
 int main(int argc, char** argv) {
     ringlova::CommandLine commandLine = ringlova::ParseCommandLine(argc, argv);
+    // The modem check needs no display either.
+    if (commandLine.action == ringlova::CommandLine::Action::CheckModem) return ringlova::RunCheckModem(commandLine);
     if (commandLine.action != ringlova::CommandLine::Action::Run) return ringlova::Answer(commandLine);
     int qtArgc = static_cast<int>(commandLine.qtArguments.size());
     QApplication app(qtArgc, commandLine.qtArguments.data());

@@ -85,7 +85,7 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     scanner.BeginBlock(main_.SearchString);
     std::vector<std::size_t> matches;
     for (std::size_t k = 1; k <= length; ++k) {
-        if (scanner.Advance(bytes[k - 1])) matches.push_back(k);
+        if (scanner.Advance(bytes[k - 1])) matches.push_back(scanner.NumberAfter(k));
     }
     dialledNumbers_.BeginBlock(main_.SearchString, bytes, length, matches);
     // A failed call must not cost the calls after it: each is handled, and
@@ -94,7 +94,8 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     for (const std::size_t k : matches) {
         if (!dialledNumbers_.IsCall(bytes, k)) continue;
         try {
-            HandleCall(CallerIdScanner::CleanNumber(CallerIdScanner::CaptureNumber(bytes, length, k)));
+            const std::string raw = CallerIdScanner::CaptureNumber(bytes, length, k);
+            HandleCall(CallerIdScanner::CleanNumber(raw), raw);
         } catch (...) {
             failures.push_back(CurrentErrorText());
         }
@@ -110,38 +111,45 @@ void CallPipeline::HandleBlock(const char* bytes, std::uint16_t length) {
     if (!failures.empty()) throw BlockErrors(std::move(failures));
 }
 
-void CallPipeline::HandleCall(const std::string& number) {
+void CallPipeline::HandleNetworkCall(const NetworkCall& call) {
+    const CallDecision decision = decider_.Decide(call.Number, false, clock_.Now());
+    for (const std::string& text : decider_.TakeNotices()) surroundings_.ShowNotice(text);
+    RingSettings ring = ring_;
+    if (decision.quiet) ring.ShowPopup = ring.PlaySound = "0";
+    surroundings_.NoteCall({call.Number, call.Name, call.Rejected, decision.entry.found && decision.entry.ignore});
+    ShowNetworkCall(ring, surroundings_, announcer_, call);
+}
+
+void CallPipeline::HandleCall(const std::string& number, const std::string& rawNumber) {
     // 1. Time and date, when the call is recognised.
     const LocalDateTime now = clock_.Now();
     const std::string dateText = FormatShortDate(now);
     const std::string timeText = FormatLongTime(now);
 
-    // 2. First name and reject decision.
-    bool reject = false;
-    std::string name = kNoName;
-    if (number == kProtectedNumber) {
-        name = kProtectedName;
-        reject = IsOn(ring_.IgnoreProtected);
-    }
-
-    // 3. Name base: the last matching entry decides; an empty name keeps the first.
-    const NumberLookup entry = FindByNumber(number);
-    if (entry.found) {
-        reject = entry.ignore;
-        if (!entry.name.empty()) name = entry.name;
-    }
+    // 2. and 3. First name, the name base and the reject decision: the last
+    // matching entry decides; an empty name keeps the first. A name base that
+    // cannot be read costs the call only its entry, and is told once.
+    const CallDecision decision = decider_.Decide(number, IsOn(ring_.IgnoreProtected), now);
+    const bool reject = decision.reject;
+    std::string name = number == kProtectedNumber ? kProtectedName : kNoName;
+    if (decision.entry.found && !decision.entry.name.empty()) name = decision.entry.name;
 
     // 4. Reject: answer now, hang up when the timer fires.
     if (reject) {
         surroundings_.SendModemCommand(kAnswerCommand);
         surroundings_.EnableIgnoreTimer();
     }
+    // Told after the modem has its answer, which must not wait for a window.
+    for (const std::string& text : decider_.TakeNotices()) surroundings_.ShowNotice(text);
 
     // 5. The built-in number.
     if (number == kBuiltInNumber) name = kBuiltInName;
 
-    // 6. Pop-up, 7. title.
-    ShowCallWindows(ring_, surroundings_, number, name);
+    // 6. Pop-up, 7. title; in the quiet hours neither pop-up nor sound.
+    RingSettings ring = ring_;
+    if (decision.quiet) ring.ShowPopup = ring.PlaySound = "0";
+    surroundings_.NoteCall({number, name, reject, decision.entry.found && decision.entry.ignore});
+    ShowCallWindows(ring, surroundings_, number, name);
 
     // 8. Locality, 9. the call list, 10. the log and, once the line is in
     // it, the network (which never waits or raises), 11. the spoken number,
@@ -149,8 +157,19 @@ void CallPipeline::HandleCall(const std::string& number) {
     const std::string locality = FindLocality(number);
     const std::string line = ComposeLogLine(number, timeText, dateText, name, locality);
     const std::exception_ptr announceError =
-        ListLogAndAnnounce(ring_, surroundings_, announcer_, number, line, [&] {
-            if (publisher_) publisher_->PublishCall({number, name, locality, now, reject, number == kProtectedNumber, line});
+        ListLogAndAnnounce(ring, surroundings_, announcer_, number, line, [&] {
+            if (!publisher_) return;
+            NetworkCall call;
+            call.Number = number;
+            call.Name = name;
+            call.Locality = locality;
+            call.Time = now;
+            call.Rejected = reject;
+            call.Withheld = number == kProtectedNumber;
+            call.Line = line;
+            call.Known = decision.entry.found;
+            if (call.Withheld) call.WithheldReason = WithheldReasonOf(rawNumber);
+            publisher_->PublishCall(call);
         });
     if (announceError) std::rethrow_exception(announceError);
 }

@@ -22,6 +22,7 @@
 // every later call in it included, and once the whole block is done the texts
 // of every failure go up to the caller together in one BlockErrors.
 
+#include "core/call_decision.h"
 #include "core/call_surroundings.h"
 #include "core/caller_id_scanner.h"
 #include "core/clock.h"
@@ -89,11 +90,19 @@ public:
     void HandleBlock(const char* bytes, std::uint16_t length);
 
     // The steps for one call with its cleaned number.
-    void HandleCall(const std::string& number);
+    void HandleCall(const std::string& number, const std::string& rawNumber);
+
+    // A call from another computer: its window-side steps (ShowNetworkCall),
+    // with this program's quiet hours; it was answered or not over there, and
+    // the pop-up says which. Never a modem command.
+    void HandleNetworkCall(const NetworkCall& call);
 
     // Every call, once its line is in the log, goes to the publisher as well
     // (borrowed; nullptr, the default, for none).
     void SetPublisher(ICallPublisher* publisher) { publisher_ = publisher; }
+
+    // The reject decision every call takes (the name base and the blocking rules).
+    CallDecider& Decider() { return decider_; }
 
 private:
     const MainSettings& main_;
@@ -102,6 +111,7 @@ private:
     NumberAnnouncer& announcer_;
     IClock& clock_;
     DialledNumberFilter dialledNumbers_;
+    CallDecider decider_;
     ICallPublisher* publisher_ = nullptr;
 };
 

@@ -28,6 +28,21 @@ public:
 
     // Refreshes the log viewer (after every received block).
     virtual void RefreshViewer() = 0;
+
+    // The call about to be shown, once it is decided (before the pop-up).
+    // Nothing by default.
+    struct NotedCall {
+        std::string number;
+        std::string name;       // as the pop-up shows it
+        bool rejected = false;  // answered and hung up
+        bool blocked = false;   // its name-base entry has the reject flag
+    };
+    virtual void NoteCall(const NotedCall& call) { (void)call; }
+
+    // Something the user should know that stops nothing (a name base that
+    // cannot be read, lines of the blocking rules skipped): a notice that does
+    // not wait. Nothing by default.
+    virtual void ShowNotice(const std::string& text) { (void)text; }
 };
 
 }  // namespace ringlova

@@ -12,16 +12,31 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // The byte at a 0-based index of the block, or a blank past its end.
 char At(const char* block, std::size_t length, std::size_t index) { return index < length ? block[index] : ' '; }
 
+// A character that begins a number as modems write it.
+bool StartsNumber(char c) { return IsDigit(c) || c == '+' || c == 'P' || c == 'O'; }
+
+bool MatchesWithoutBlank(const std::string& searchString) {
+    return !searchString.empty() && searchString.find(' ') == std::string::npos;
+}
+
 }  // namespace
 
 void CallerIdScanner::BeginBlock(const std::string& searchString) {
     pattern_ = searchString + ' ';
     matched_ = 0;
+    withoutBlank_ = MatchesWithoutBlank(searchString);
+    numberStartsHere_ = false;
 }
 
 bool CallerIdScanner::Advance(char c) {
+    numberStartsHere_ = false;
     if (c == pattern_[matched_]) {
         ++matched_;
+    } else if (withoutBlank_ && matched_ + 1 == pattern_.size() && StartsNumber(c)) {
+        // The whole search string, and a number right after it.
+        matched_ = 0;
+        numberStartsHere_ = true;
+        return true;
     } else {
         matched_ = 0;
     }
@@ -30,6 +45,13 @@ bool CallerIdScanner::Advance(char c) {
         return true;
     }
     return false;
+}
+
+std::size_t CallerIdScanner::MatchLength(const std::string& searchString, const char* block, std::size_t k) {
+    // A match with its blank ends in that blank; one without ends in the search
+    // string's last character, which is then no blank.
+    const bool blankEnded = k >= 1 && block[k - 1] == ' ';
+    return searchString.size() + (blankEnded || !MatchesWithoutBlank(searchString) ? 1 : 0);
 }
 
 std::string CallerIdScanner::CaptureNumber(const char* block, std::size_t length, std::size_t k) {
@@ -44,12 +66,26 @@ std::string CallerIdScanner::CaptureNumber(const char* block, std::size_t length
             next += 1;
         }
     }
-    while (raw.size() < kRawNumberLength) raw += At(block, length, next++);
+    std::size_t take = kRawNumberLength;
+    // "0046" is "+46" written with the international prefix: CleanNumber makes it
+    // "0", so three characters more are taken to leave 12 after it.
+    if (raw.empty() && NationalPrefixLength(std::string_view(block + std::min(next, length),
+                                                             length - std::min(next, length))) != 0)
+        take += kSwedenPrefix.size() - 1;
+    while (raw.size() < take) raw += At(block, length, next++);
     return raw;
+}
+
+std::size_t NationalPrefixLength(std::string_view raw) {
+    return raw.size() > kSwedenPrefix.size() && raw.compare(0, kSwedenPrefix.size(), kSwedenPrefix) == 0 &&
+                   IsDigit(raw[kSwedenPrefix.size()])
+               ? kSwedenPrefix.size()
+               : 0;
 }
 
 std::string CallerIdScanner::CleanNumber(const std::string& raw) {
     std::string number = raw;
+    if (const std::size_t prefix = NationalPrefixLength(raw)) number = "0" + raw.substr(prefix);
     number.resize(kRawNumberLength, ' ');
     for (char& c : number) {
         if (!IsDigit(c)) c = ' ';
@@ -67,7 +103,7 @@ void DialledNumberFilter::BeginBlock(const std::string& searchString, const char
     tail_ += std::string(block + (length > keep ? length - keep : 0), block + length);
     if (tail_.size() > keep) tail_.erase(0, tail_.size() - keep);
 
-    patternLength_ = searchString.size() + 1;
+    searchString_ = searchString;
     holdsCallerNumber_ = std::any_of(matches.begin(), matches.end(),
                                      [&](std::size_t k) { return !OnDialledNumberLine(block, k); });
 }
@@ -77,9 +113,9 @@ bool DialledNumberFilter::IsCall(const char* block, std::size_t k) const {
 }
 
 bool DialledNumberFilter::OnDialledNumberLine(const char* block, std::size_t k) const {
-    // The match fills the 0-based positions k - patternLength_ to k - 1; the key
+    // The match fills the 0-based positions k - its length to k - 1; the key
     // ends right before them, in this block or in the end of the one before.
-    const std::size_t start = k - patternLength_;
+    const std::size_t start = k - CallerIdScanner::MatchLength(searchString_, block, k);
     const std::size_t keyLength = std::strlen(kDialledNumberKey);
     const std::size_t inBlock = start < keyLength ? start : keyLength;
     std::string before = before_ + std::string(block + start - inBlock, block + start);

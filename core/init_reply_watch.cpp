@@ -20,12 +20,25 @@ void InitReplyWatch::Begin(const std::string& initString, Clock::time_point now)
     initString_ = initString;
     deadline_ = now + kWatchTime;
     line_.clear();
+    reply_.clear();
+    unanswered_ = false;
+}
+
+bool InitReplyWatch::TimedOut(Clock::time_point now) {
+    if (unanswered_) {
+        unanswered_ = false;
+        return true;
+    }
+    if (!watching_ || now <= deadline_) return false;
+    watching_ = false;
+    return true;
 }
 
 std::optional<std::string> InitReplyWatch::Feed(const char* bytes, std::size_t length, Clock::time_point now) {
     if (!watching_) return std::nullopt;
     if (now > deadline_) {
         watching_ = false;
+        unanswered_ = true;
         return std::nullopt;
     }
     for (std::size_t i = 0; i < length; ++i) {
@@ -38,10 +51,12 @@ std::optional<std::string> InitReplyWatch::Feed(const char* bytes, std::size_t l
         line_.clear();
         if (line == "OK") {
             watching_ = false;
+            reply_ = line;
             return std::nullopt;
         }
         if (line == "ERROR") {
             watching_ = false;
+            reply_ = line;
             return initString_;
         }
     }

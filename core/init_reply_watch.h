@@ -26,13 +26,25 @@ public:
     // ERROR line that ends the watch, else nothing.
     std::optional<std::string> Feed(const char* bytes, std::size_t length, Clock::time_point now);
     bool Watching() const { return watching_; }
-    void Cancel() { watching_ = false; }
+    void Cancel() { watching_ = unanswered_ = false; }
+
+    // True once, when the watch time has passed and neither OK nor ERROR came:
+    // nothing answers on the port. The watch ends.
+    bool TimedOut(Clock::time_point now);
+
+    // What the latest watch ended with: "OK", "ERROR", or "" while watching,
+    // after a time-out and before any watch.
+    const std::string& Reply() const { return reply_; }
+    // The string of the latest watch.
+    const std::string& InitString() const { return initString_; }
 
 private:
     bool watching_ = false;
     std::string initString_;
     Clock::time_point deadline_;
     std::string line_;  // the line received so far
+    std::string reply_;
+    bool unanswered_ = false;  // the time ran out in Feed: TimedOut still tells
 };
 
 }  // namespace ringlova

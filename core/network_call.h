@@ -23,7 +23,23 @@ struct NetworkCall {
     bool Rejected = false;
     bool Withheld = false;
     std::string Line;  // the 80-column line as it is in the log (empty for a received call)
+
+    // What the network's message says besides the log's columns.
+    bool Known = false;           // the number is in the name base
+    std::string WithheldReason;   // "private" or "unavailable" for a withheld number, else empty
+    std::string SourceKind = "modem";  // what recognised the call
+    std::string Label;            // the line's label; empty for a single line
+    std::string Id;               // unique per call and publisher (set by the network)
+    std::string Source;           // the publisher (a received call)
+    // A received call that is older than a display rings for: logged and listed only.
+    bool Old = false;
+    // The last call the broker kept, for a display that has just started.
+    bool LastKept = false;
 };
+
+// The reason a withheld number gives in the modem's number field: 'P' is a
+// private number, anything else ('O', nothing at all) one that is unavailable.
+std::string WithheldReasonOf(const std::string& rawNumber);
 
 class ICallPublisher {
 public:
@@ -41,7 +57,13 @@ public:
 // must already be safe: a number of at most 13 characters, no line ends.
 // Errors (IoError, MediaError) go on up as a local call's do; the line
 // reaches the log before the digits.
+// A call marked Old gets only the call list and the log line; a call with a
+// Label shows it after the name in the pop-up.
 void ShowNetworkCall(const RingSettings& ring, ICallSurroundings& surroundings, NumberAnnouncer& announcer,
                      const NetworkCall& call);
+
+// The last call the broker kept, for a display that has just started: the
+// title (as the on-ring settings say) and the call list only.
+void ShowLastNetworkCall(const RingSettings& ring, ICallSurroundings& surroundings, const NetworkCall& call);
 
 }  // namespace ringlova

@@ -60,7 +60,7 @@ std::string FormatIsoTime(const LocalDateTime& t) {
     return text;
 }
 
-std::optional<LocalDateTime> ParseIsoTime(std::string_view s) {
+std::optional<IsoTime> ParseIsoTime(std::string_view s) {
     // YYYY-MM-DDTHH:MM:SS[.fraction](Z|+HH:MM|-HH:MM)
     bool ok = s.size() >= 20 && s[4] == '-' && s[7] == '-' && (s[10] == 'T' || s[10] == 't' || s[10] == ' ') &&
               s[13] == ':' && s[16] == ':';
@@ -72,6 +72,7 @@ std::optional<LocalDateTime> ParseIsoTime(std::string_view s) {
     t.minute = Digits(s, 14, 2, ok);
     t.second = Digits(s, 17, 2, ok);
     if (!ok) return std::nullopt;
+    long offset = 0;  // seconds east of UTC
     std::size_t pos = 19;
     if (pos < s.size() && s[pos] == '.') {
         ++pos;
@@ -86,6 +87,7 @@ std::optional<LocalDateTime> ParseIsoTime(std::string_view s) {
         const int hours = Digits(s, pos + 1, 2, ok);
         const int minutes = Digits(s, pos + 4, 2, ok);
         if (!ok || hours > 23 || minutes > 59) return std::nullopt;
+        offset = (s[pos] == '-' ? -1L : 1L) * (hours * 3600L + minutes * 60L);
         pos += 6;
     } else {
         return std::nullopt;
@@ -97,8 +99,32 @@ std::optional<LocalDateTime> ParseIsoTime(std::string_view s) {
         (t.month == 2 && t.day == 29 && !leap) || t.hour > 23 || t.minute > 59 || t.second > 60) {
         return std::nullopt;
     }
-    return t;
+    std::tm written{};
+    written.tm_year = t.year - 1900;
+    written.tm_mon = t.month - 1;
+    written.tm_mday = t.day;
+    written.tm_hour = t.hour;
+    written.tm_min = t.minute;
+    written.tm_sec = t.second;
+    IsoTime out;
+    out.EpochSeconds = static_cast<std::int64_t>(::timegm(&written)) - offset;
+    const auto epoch = static_cast<std::time_t>(out.EpochSeconds);
+    std::tm local{};
+    if (!::localtime_r(&epoch, &local)) return std::nullopt;
+    out.Local = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    return out;
 }
+
+std::string CleanNumberDigits(const std::string& number) {
+    std::string out;
+    if (number == kProtectedNumber) return out;
+    for (char c : number) {
+        if (c >= '0' && c <= '9') out += c;
+    }
+    return out;
+}
+
+
 
 std::string EncodeCallMessage(const NetworkCall& call, const std::string& source) {
     Json message = Json::object();
@@ -110,6 +136,13 @@ std::string EncodeCallMessage(const NetworkCall& call, const std::string& source
     message["withheld"] = call.Withheld;
     message["line"] = Cp1252ToUtf8(call.Line);
     message["source"] = source;
+    message["version"] = 2;
+    message["id"] = call.Id;
+    message["number_clean"] = CleanNumberDigits(call.Number);
+    message["withheld_reason"] = call.Withheld ? call.WithheldReason : std::string();
+    message["known"] = call.Known;
+    message["source_kind"] = call.SourceKind;
+    message["label"] = Cp1252ToUtf8(call.Label);
     return JsonText(message);
 }
 
@@ -153,12 +186,20 @@ DecodedCall DecodeCallMessage(std::string_view payload) {
     if (!text("source", source, hasSource)) return drop("\"source\" is not a string");
     if (!flag("rejected", call.Rejected)) return drop("\"rejected\" is not true or false");
     if (!flag("withheld", call.Withheld)) return drop("\"withheld\" is not true or false");
+    std::string id, reason, kind, label;
+    bool hasId, hasReason, hasKind, hasLabel;
+    if (!text("id", id, hasId)) return drop("\"id\" is not a string");
+    if (!text("withheld_reason", reason, hasReason)) return drop("\"withheld_reason\" is not a string");
+    if (!text("source_kind", kind, hasKind)) return drop("\"source_kind\" is not a string");
+    if (!text("label", label, hasLabel)) return drop("\"label\" is not a string");
+    if (!flag("known", call.Known)) return drop("\"known\" is not true or false");
 
     if (!IsCallersNumber(number)) return drop("\"number\" is no telephone number: \"" + Printable(number) + "\"");
     call.Number = number;
     const auto parsedTime = ParseIsoTime(time);
     if (!parsedTime) return drop("\"time\" is not an ISO 8601 time: \"" + Printable(time) + "\"");
-    call.Time = *parsedTime;
+    call.Time = parsedTime->Local;
+    out.EpochSeconds = parsedTime->EpochSeconds;
 
     std::vector<std::string> repairs;
     const auto safe = [&repairs](const char* key, const std::string& utf8, std::size_t limit) {
@@ -177,6 +218,24 @@ DecodedCall DecodeCallMessage(std::string_view payload) {
         call.Name = number == kProtectedNumber ? kProtectedName : kNoName;
     }
     call.Locality = safe("locality", locality, kMaxLocalityLength);
+    call.Label = safe("label", label, kMaxLabelLength);
+    // Identifiers are kept only when they are plain: an id or kind that is
+    // not is left out (noted), the call still comes.
+    const auto plain = [&repairs](const char* key, const std::string& value, std::size_t limit) {
+        bool ok = value.size() <= limit;
+        for (char c : value) {
+            if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F) ok = false;
+        }
+        if (!ok) repairs.push_back(std::string("\"") + key + "\" left out: \"" + Printable(value) + "\"");
+        return ok ? value : std::string();
+    };
+    call.Id = plain("id", id, kMaxIdLength);
+    call.Source = plain("source", source, kMaxSourceLength);
+    if (hasKind) call.SourceKind = plain("source_kind", kind, 16);
+    if (call.Withheld || call.Number == kProtectedNumber) {
+        if (reason == "private" || reason == "unavailable") call.WithheldReason = reason;
+        else if (!reason.empty()) repairs.push_back("\"withheld_reason\" left out: \"" + Printable(reason) + "\"");
+    }
     for (const std::string& r : repairs) out.Problem += (out.Problem.empty() ? "" : "; ") + r;
     out.Call = std::move(call);
     return out;

@@ -6,7 +6,9 @@
 #include "net/json.h"
 #include "net/net_text.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
@@ -27,6 +29,17 @@ std::string_view Trim(std::string_view s) {
 [[noreturn]] void Refuse(const std::string& what, std::string_view value) {
     throw MqttSettingsError(std::string(kMqttSettingsFile) + ": " + what + ": \"" +
                             Utf8ToSafeCp1252(value.substr(0, 80)).Bytes + "\"");
+}
+
+// A line's id is one level of a topic: letters, digits, '-' and '_'.
+void CheckLineId(std::string_view id) {
+    bool ok = !id.empty() && id.size() <= 32;
+    for (char c : id) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) {
+            ok = false;
+        }
+    }
+    if (!ok) Refuse("en linje heter med bokst\xE4ver, siffror, - och _ (h\xF6gst 32)", id);
 }
 
 int ParsePort(std::string_view value) {
@@ -77,8 +90,32 @@ MqttSettings ParseMqttSettings(std::string_view text) {
             s.PasswordFile = value;
         } else if (key == "ca_file") {
             s.CaFile = value;
+        } else if (key == "cert_file") {
+            s.CertFile = value;
+        } else if (key == "key_file") {
+            s.KeyFile = value;
         } else if (key == "client_id") {
             s.ClientId = value;
+        } else if (key == "protocol") {
+            if (value == "5" || value.empty()) s.Mqtt311 = false;
+            else if (value == "3.1.1" || value == "311") s.Mqtt311 = true;
+            else Refuse("protocol ska vara 5 eller 3.1.1", value);
+        } else if (key == "line") {
+            if (!value.empty()) CheckLineId(value);
+            s.Line = value;
+        } else if (key == "label") {
+            s.Label = value;
+        } else if (key == "lines") {
+            s.Lines.clear();
+            std::string_view rest = value;
+            while (!rest.empty()) {
+                const std::size_t comma = rest.find(',');
+                const std::string id(Trim(rest.substr(0, comma)));
+                rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
+                if (id.empty()) continue;
+                CheckLineId(id);
+                if (std::find(s.Lines.begin(), s.Lines.end(), id) == s.Lines.end()) s.Lines.push_back(id);
+            }
         } else if (key == "homeassistant") {
             s.HomeAssistant = value == "1";
         }
@@ -111,7 +148,19 @@ std::string ComposeMqttSettings(const MqttSettings& s) {
     line("username", s.Username);
     line("password_file", s.PasswordFile);
     line("ca_file", s.CaFile);
+    if (!s.CertFile.empty() || !s.KeyFile.empty()) {
+        line("cert_file", s.CertFile);
+        line("key_file", s.KeyFile);
+    }
     line("client_id", s.ClientId);
+    if (s.Mqtt311) line("protocol", "3.1.1");
+    if (!s.Line.empty()) line("line", s.Line);
+    if (!s.Label.empty()) line("label", s.Label);
+    if (!s.Lines.empty()) {
+        std::string joined;
+        for (const std::string& id : s.Lines) joined += (joined.empty() ? "" : ", ") + id;
+        line("lines", joined);
+    }
     line("homeassistant", s.HomeAssistant ? "1" : "0");
     return text;
 }
@@ -125,7 +174,18 @@ std::string DefaultClientId(MqttRole role) {
     if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::snprintf(host, sizeof host, "%s", "okand");
     std::string id = std::string("ringlova-") + host;
     if (role == MqttRole::Display) id += "-display";
-    return id;
+    // FNV-1a over the computer, the user and the data folder.
+    std::string what = std::string(host) + '\0' + std::to_string(::getuid()) + '\0';
+    char folder[PATH_MAX] = {};
+    if (::getcwd(folder, sizeof folder)) what += folder;
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : what) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char hex[12];
+    std::snprintf(hex, sizeof hex, "-%08x", static_cast<unsigned>((hash >> 32) ^ (hash & 0xFFFFFFFFu)));
+    return id + hex;
 }
 
 std::string EffectiveClientId(const MqttSettings& settings) {
@@ -163,10 +223,19 @@ void WritePasswordFile(const std::string& path, const std::string& password, boo
 void CheckMqttSettings(const MqttSettings& s) {
     if (s.Topic.empty()) Refuse("topic f\xE5r inte vara tom", s.Topic);
     if (!s.PasswordFile.empty() && !s.Password) ReadPasswordFile(s.PasswordFile);
-    if (!s.CaFile.empty() && ::access(s.CaFile.c_str(), R_OK) != 0) {
-        throw MqttSettingsError("kan inte l\xE4sa ca_file " + Utf8ToSafeCp1252(s.CaFile).Bytes + ": " +
-                                ErrnoText(errno));
+    const auto readable = [](const char* key, const std::string& path) {
+        if (!path.empty() && ::access(path.c_str(), R_OK) != 0) {
+            throw MqttSettingsError(std::string("kan inte l\xE4sa ") + key + " " + Utf8ToSafeCp1252(path).Bytes +
+                                    ": " + ErrnoText(errno));
+        }
+    };
+    readable("ca_file", s.CaFile);
+    readable("cert_file", s.CertFile);
+    readable("key_file", s.KeyFile);
+    if (s.CertFile.empty() != s.KeyFile.empty()) {
+        throw MqttSettingsError("cert_file och key_file ska anges b\xE5" "da eller ingen av dem");
     }
+    if (!s.CertFile.empty() && s.CaFile.empty()) throw MqttSettingsError("cert_file kr\xE4ver ca_file (TLS)");
 }
 
 }  // namespace ringlova

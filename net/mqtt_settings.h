@@ -13,8 +13,19 @@
 //   password_file  a file whose first line is the password; refused when
 //                  anybody but its owner may read it
 //   ca_file        the authority that signed the broker's certificate; TLS on
-//   client_id      "ringlova-<host name>" (display: "...-display") when not given
-//   homeassistant  1: a discovery message for a "last caller" sensor
+//   cert_file      this program's own certificate, for a broker that asks for
+//   key_file       one (both or neither; with ca_file)
+//   client_id      "ringlova-<host name>-<hash>" (display: "ringlova-<host
+//                  name>-display-<hash>") when not given: the hash of the
+//                  computer, the user and the data folder, so that two programs
+//                  never share one id by default
+//   protocol       5 (the default) or 3.1.1, for an old broker
+//   line           the publisher's line: its calls go to <topic>/<line>/call
+//                  (and .../status, .../last); empty: <topic>/call as before
+//   label          the publisher's name for its line, sent with every call
+//   lines          a display's lines, separated by commas; empty: the one
+//                  line on <topic>/call
+//   homeassistant  1: discovery messages for Home Assistant; 0 removes them
 //
 // Errors raise MqttSettingsError (or IoError for the file itself) with a text
 // that names the file and the key. Texts are CP1252. Main thread only.
@@ -23,6 +34,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ringlova {
 
@@ -46,7 +58,13 @@ struct MqttSettings {
     std::string Username;
     std::string PasswordFile;
     std::string CaFile;
+    std::string CertFile;
+    std::string KeyFile;
     std::string ClientId;  // empty: the default for this computer
+    bool Mqtt311 = false;  // protocol = 3.1.1
+    std::string Line;
+    std::string Label;
+    std::vector<std::string> Lines;
     bool HomeAssistant = false;
     // A password given directly (the dialog's test of what was typed), used
     // instead of the password file's; never written to the settings file.
@@ -71,7 +89,9 @@ void WriteMqttSettings(const MqttSettings& settings);
 // others can read or that cannot be read, a CA file that cannot be read.
 void CheckMqttSettings(const MqttSettings& settings);
 
-// "ringlova-<host name>", and "-display" after it for the display role.
+// "ringlova-<host name>" ("-display" after it for the display role), then
+// "-" and eight hex digits of a hash of the computer, the user and the data
+// folder (the working directory).
 std::string DefaultClientId(MqttRole role);
 std::string EffectiveClientId(const MqttSettings& settings);
 

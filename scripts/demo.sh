@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # `make demo`: the whole program without a modem. The modem simulator plays the
-# modem on COM2 in run/ and the program, started in run/, listens to it; a few
-# calls arrive (a named number, an unknown one, a blocked one that is answered
-# and hung up, a withheld one), and every number typed here becomes a call.
-# Files missing in run/ are created for the demo: listening at start and a
-# small name base; the program itself copies in the area-code table and the
-# spoken digits from the build tree. Files already there are left as they are.
+# modem on COM2 in run/demo/ and the program, started there, listens to it; a
+# few calls arrive (a named number, an unknown one, a blocked one that is
+# answered and hung up, a withheld one), and every number typed here becomes a
+# call. run/demo/ is the demo's own folder, apart from run/ of `make run`: its
+# settings and name base are written afresh at every start (listening at start
+# on COM2, the pop-up and the digits on, the blocked number in the name base),
+# so that the demo shows the same whatever was done before, and the user's
+# files are never touched. The program copies in the area-code table and the
+# spoken digits from the build tree; the demo's call log is kept.
 # Usage: scripts/demo.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
-run=$root/run
+# RINGLOVA_DEMO_DIR: another folder for the demo (the tests use their own).
+run=${RINGLOVA_DEMO_DIR:-$root/run/demo}
 mkdir -p "$run"
 cd "$run"
 
@@ -22,27 +26,19 @@ fi
 if [[ -e COM2 || -L COM2 ]]; then
   target=$(readlink COM2 || true)
   if [[ ! -L COM2 || ( -e COM2 && $target != /dev/pts/* ) ]]; then
-    echo "run/COM2 is in use ($(ls -l COM2 | sed 's/.* COM2/COM2/')); move it away for the demo."
+    echo "run/demo/COM2 is in use ($(ls -l COM2 | sed 's/.* COM2/COM2/')); move it away for the demo."
     exit 1
   fi
 fi
 
-created=()
 crlf() { printf '%s\r\n' "$@"; }
-if [[ ! -e ringlova.ini ]]; then
-  crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "1" "Minimera=" "0" \
-    $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" > ringlova.ini
-  created+=("ringlova.ini (listening at start, on COM2)")
-fi
-if [[ ! -e namnbas.dat ]]; then
-  crlf ":0812345678" "Nils Nilsson-Ekbom" "0000000000~0" ":0701234567" $'Telefonf\xf6rs\xe4ljare' "0100000000~0" \
-    > namnbas.dat
-  created+=("namnbas.dat (two entries; 0701234567 is rejected)")
-fi
-if ((${#created[@]})); then
-  echo "Created in run/ for the demo:"
-  printf '  %s\n' "${created[@]}"
-fi
+crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "1" "Minimera=" "0" \
+  $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" > ringlova.ini
+crlf "[OPTIONS2]" "Visa popupp:" "1" "5" "Spela ljud:" "1" $'PLATS F\xd6R UT\xd6KNING' \
+  $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" > ringning.ini
+crlf ":0812345678" "Nils Nilsson-Ekbom" "0000000000~0" ":0701234567" $'Telefonf\xf6rs\xe4ljare' "0100000000~0" \
+  > namnbas.dat
+echo "The demo works in run/demo/ (listening at start on COM2; 0701234567 is rejected)."
 
 sim_pid=
 program_pid=
@@ -75,4 +71,4 @@ while kill -0 "$program_pid" 2>/dev/null; do
     sleep 1  # no more input (not a terminal): just wait for the program
   fi
 done
-echo "The modem's commands are in run/modem-commands.log."
+echo "The modem's commands are in run/demo/modem-commands.log."

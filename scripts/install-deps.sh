@@ -10,6 +10,8 @@ packages=(
   librsvg2-bin qt6-translations-l10n qt6-qpa-plugins dpkg-dev desktop-file-utils lintian
   # calls on the network: the MQTT client library, and a broker and its clients for the tests
   libmosquitto-dev mosquitto mosquitto-clients openssl
+  # an outside client for the network tests, and Jinja to render Home Assistant's templates
+  python3-paho-mqtt python3-jinja2
   # JSON of the network's messages
   nlohmann-json3-dev
   # fonts the windows are designed for (Courier New, Arial) and readable Qt menus

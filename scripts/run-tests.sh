@@ -28,9 +28,11 @@ fi
 source "$here/test-mqtt-broker.sh"
 if [[ -n $(test_mqtt_broker_program) ]] && command -v mosquitto_pub >/dev/null; then
   start_test_mqtt_broker "$work/mqtt"
-  export RINGLOVA_TEST_MQTT_PORT=$mqtt_broker_port
+  export RINGLOVA_TEST_MQTT_PORT=$mqtt_broker_port RINGLOVA_TEST_MQTT_ACL_PORT=$mqtt_broker_acl_port
+  export RINGLOVA_TEST_MQTT_NOSUB_PORT=$mqtt_broker_nosub_port
   if [[ -n $mqtt_broker_tls_port ]]; then
     export RINGLOVA_TEST_MQTTS_PORT=$mqtt_broker_tls_port RINGLOVA_TEST_MQTT_DIR=$work/mqtt
+    export RINGLOVA_TEST_MQTTS_CERT_PORT=$mqtt_broker_cert_port RINGLOVA_TEST_MQTTS_WRONGNAME_PORT=$mqtt_broker_wrongname_port
   fi
 else
   echo "mosquitto is not installed: the network tests will skip"

@@ -52,7 +52,7 @@ crlf ":0812345678" "Nils Nilsson-Ekbom" "0000000000~0" ":0701234567" $'S\xe4ljar
   ":0870001122" "Anders Andersson" "0000000000~0" > namnbas.dat
 crlf "08   Stockholm" $'031  G\xf6teborg' "070  Mobiltelefon" > ringlova.ort
 
-"$build/ringlova-modemsim" --log commands.log --delay-ms 1200 0812345678 031123456 0701234567 P \
+"$build/ringlova-modemsim" --log commands.log --delay-ms 1200 0812345678 031123456 0701234567 P 0701234567 \
   > modemsim.out 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [[ -L COM2 ]] && break; sleep 0.05; done
@@ -108,7 +108,7 @@ shot 00-popup-during-the-digits
 log_lines() { [[ -f ringlova.log ]] && tr -cd '\n' < ringlova.log | wc -c || echo 0; }
 echo "  (taken with $(log_lines) calls in ringlova.log)"
 for _ in $(seq 1200); do
-  (( $(log_lines) >= 4 )) && break
+  (( $(log_lines) >= 5 )) && break
   sleep 0.05
 done
 shot 01-main-window-with-popup
@@ -147,7 +147,13 @@ focus_main; key alt+p p
 focus_main; key alt+i i
 settings=$(window '^Inst.*llningar$')
 shot 10-settings-dialog
-click_at "$settings" 48 225  # &Avbryt
+click_at "$settings" 88 88  # &Välj modem...
+chooser=$(window '^V.*lj modem$')
+shot 10-choose-modem
+click_at "$chooser" 10 10
+key Escape
+window_gone '^V.*lj modem$'
+click_at "$settings" 48 253  # &Avbryt
 window_gone '^Inst.*llningar$'
 
 focus_main; key alt+i v
@@ -173,7 +179,7 @@ key Escape
 click_at "$namebase" 258 70  # &Ny
 add=$(window '^L.*gg till i namnbasen$')
 click_at "$add" 70 52
-xdotool type --delay 20 '08 123'
+xdotool type --delay 20 '08 12x'
 click_at "$add" 90 98
 xdotool type --delay 20 'Fel:namn'
 click_at "$add" 133 256  # &OK
@@ -186,6 +192,11 @@ change=$(window '^.*ndra i namnbasen$')
 shot 15-change-dialog
 click_at "$change" 57 256  # &Avbryt
 window_gone '^.*ndra i namnbasen$'
+focus_main; key alt+n s  # the blocking rules
+rules=$(window '^Sp.*rrar$')
+shot 18-block-rules-dialog
+focus "$rules"; key Escape
+window_gone '^Sp.*rrar$'
 
 # Listening again; then a red background and yellow text boxes from the colour
 # menus, with the name base window's list dropped down to show its colour.

@@ -4,6 +4,7 @@
 #include "serial/comm_port.h"
 #include "serial/comm_window.h"
 #include "serial/comms_log.h"
+#include "serial/port_diagnosis.h"
 #include "serial/read_thread.h"
 #include "serial/write_thread.h"
 
@@ -61,10 +62,13 @@ bool TComm32::StartComm() {
     if (!FCommsLogFileName.empty()) OpenCommsLog(FCommsLogFileName);
 
     int fd = -1;
-    switch (OpenPort(FCommPort, fd)) {
+    int error = 0;
+    switch (const TPortOpenResult result = OpenPort(FCommPort, fd, &error)) {
         case TPortOpenResult::kOpened: break;
-        case TPortOpenResult::kCannotOpen: throw ECommsError("Error opening com port");
-        case TPortOpenResult::kNotCharDevice: throw ECommsError("File handle is not a comm handle. ");
+        case TPortOpenResult::kCannotOpen:
+            throw ECommsError("Error opening com port", DiagnoseOpenFailure(FCommPort, result, error).line);
+        case TPortOpenResult::kNotCharDevice:
+            throw ECommsError("File handle is not a comm handle. ", DiagnoseOpenFailure(FCommPort, result, 0).line);
     }
     FHandle = fd;
     ApplyPortSettings(FHandle, TPortSettings{FBaudRate, FByteSize, FParity, FStopBits});

@@ -103,13 +103,16 @@ std::string ResolvePortName(const std::string& commPort) {
     return "/dev/ttyS" + std::to_string(number - 1);
 }
 
-TPortOpenResult OpenPort(const std::string& commPort, int& fd) {
+TPortOpenResult OpenPort(const std::string& commPort, int& fd, int* error) {
     const std::string path = ResolvePortName(commPort);
     int f;
     do {
         f = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     } while (f < 0 && errno == EINTR);
-    if (f < 0) return TPortOpenResult::kCannotOpen;
+    if (f < 0) {
+        if (error) *error = errno;
+        return TPortOpenResult::kCannotOpen;
+    }
 
     struct stat st;
     if (::fstat(f, &st) != 0 || !S_ISCHR(st.st_mode)) {
@@ -123,6 +126,7 @@ TPortOpenResult OpenPort(const std::string& commPort, int& fd) {
         rc = ::flock(f, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
+        if (error) *error = errno;
         ::close(f);
         return TPortOpenResult::kCannotOpen;
     }

@@ -26,8 +26,9 @@ enum class TPortOpenResult { kOpened, kCannotOpen, kNotCharDevice };
 
 // Opens and locks the device; fd is set when kOpened. A name that opens but is
 // not a character device is closed again (kNotCharDevice). A device that is
-// missing, refused or held by another program gives kCannotOpen.
-TPortOpenResult OpenPort(const std::string& commPort, int& fd);
+// missing, refused or held by another program gives kCannotOpen, with the
+// reason's errno in *error when given (EWOULDBLOCK: another program's lock).
+TPortOpenResult OpenPort(const std::string& commPort, int& fd, int* error = nullptr);
 
 struct TPortSettings {
     int BaudRate;

@@ -11,6 +11,7 @@
 // line. It can also be unplugged and plugged in again.
 
 #include "common/file_write.h"
+#include "tools/modemsim_family.h"
 #include "tools/modemsim_options.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ void WriteAll(int fd, const std::string& bytes) {
 
 class Modem {
 public:
-    explicit Modem(Options options) : o_(std::move(options)) {}
+    explicit Modem(Options options) : o_(std::move(options)) { state_.echo = o_.family.echo; }
 
     int Run();
 
@@ -84,7 +85,6 @@ private:
     void RemoveLink();
     void Received(const char* bytes, std::size_t n);
     void Command(const std::string& command);
-    void Reply(const std::string& text) { WriteAll(master_, "\r\n" + text + "\r\n"); }
     // Queues the pieces of one call ("FORMS:NUMBER" or "NUMBER"), the first at
     // the given time, the others one ring gap apart, each marked with the call's
     // number; a bad call is reported.
@@ -94,6 +94,7 @@ private:
     int Timeout() const;
 
     Options o_;
+    modemsim::ModemState state_;
     int master_ = -1;
     int slave_ = -1;
     std::string slavePath_;
@@ -187,6 +188,7 @@ void Modem::Log(const std::string& command) { WriteAll(logFd_, TimeStamp() + " "
 void Modem::Received(const char* bytes, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         char c = bytes[i];
+        if (state_.echo) WriteAll(master_, std::string(1, c));
         if (c == '\r') {
             std::string command = Trim(pending_);
             pending_.clear();
@@ -201,8 +203,13 @@ void Modem::Command(const std::string& command) {
     Log(command);
     const std::string upper = Upper(command);
     const bool refused = std::find(o_.refuse.begin(), o_.refuse.end(), upper) != o_.refuse.end();
-    if (upper.compare(0, 2, "AT") != 0 || refused) {
-        Reply("ERROR");
+    if (refused) {
+        if (!o_.family.silent) WriteAll(master_, (state_.echo ? "\r\n\r\n" : "\r\n") + std::string("ERROR\r\n"));
+        return;
+    }
+    const std::string answer = modemsim::Answer(o_.family, upper, state_);
+    if (answer.find("ERROR") != std::string::npos || upper.compare(0, 2, "AT") != 0) {
+        WriteAll(master_, answer);
         return;
     }
     if (upper.compare(0, 3, "ATA") == 0 && ringing_ != 0) {
@@ -210,7 +217,7 @@ void Modem::Command(const std::string& command) {
         std::erase_if(parts_, [&](const Part& p) { return p.call == ringing_; });
         ringing_ = 0;
     }
-    Reply("OK");
+    WriteAll(master_, answer);
     if (!scriptStarted_) {
         scriptStarted_ = true;
         nextScripted_ = Clock::now() + milliseconds(o_.delayMs);

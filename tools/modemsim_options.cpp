@@ -25,7 +25,8 @@ const char* const kUsage =
     "\n"
     "The line appears as a symlink in the working directory; the program opens it\n"
     "as its COM port. AT commands are answered with OK (echo off), ATA answers the\n"
-    "call that is ringing, ATH hangs up with OK; anything else gives ERROR. Every\n"
+    "call that is ringing, ATH hangs up with OK; anything else gives ERROR (--family\n"
+    "answers as one family of real modems does instead). Every\n"
     "command received is logged as one line: a time stamp, a blank, the command.\n"
     "\n"
     "Each NUMBER (and each line typed on standard input) becomes one call, by\n"
@@ -56,6 +57,7 @@ const char* const kUsage =
     "  --name TEXT       the caller's name on NAME lines (default NILSSON NILS)\n"
     "  --dialled NUMBER  the number DDN_NMBR lines report (default 0812340000)\n"
     "  --immediate       start the command-line calls without waiting for an AT command\n"
+    "  --family NAME     answer commands as that family of modems (below)\n"
     "  --refuse COMMAND  answer COMMAND (e.g. AT#CID=4, any case) with ERROR; may\n"
     "                    be given more than once\n"
     "  --help            show this text\n"
@@ -66,6 +68,8 @@ const char* const kUsageEnd = "\nIt runs until it gets SIGINT or SIGTERM, and th
 void PrintUsage(std::FILE* to) {
     std::fputs(kUsage, to);
     std::fputs(kFormsHelp, to);
+    std::fputs("\n", to);
+    std::fputs(kFamiliesHelp, to);
     std::fputs(kUsageEnd, to);
 }
 
@@ -120,6 +124,9 @@ Options ParseOptions(int argc, char** argv) {
         } else if (a == "--dialled") {
             o.dialled = value();
             if (o.dialled.empty()) Fail("--dialled needs a number");
+        } else if (a == "--family") {
+            const std::string name = value();
+            if (!FindFamily(name, o.family)) Fail("--family: unknown family " + name);
         } else if (a == "--refuse") {
             o.refuse.push_back(Upper(value()));
         } else if (a == "--immediate") {

@@ -1,6 +1,7 @@
 #pragma once
 // The modem simulator's command line (see kUsage, shown by --help).
 
+#include "tools/modemsim_family.h"
 #include "tools/modemsim_forms.h"
 
 #include <string>
@@ -18,6 +19,7 @@ struct Options {
     bool immediate = false;
     CallForm form;                     // --form and --name: the form of every call without its own
     std::string dialled = "0812340000";  // the number DDN_NMBR lines report
+    Family family;                     // --family: how commands are answered
     std::vector<std::string> refuse;   // commands answered with ERROR, upper case
     std::vector<std::string> numbers;  // each checked by ParseCall
 };

@@ -17,14 +17,6 @@
 
 namespace ringlova {
 
-namespace {
-
-bool DigitsOnly(const std::string& number) {
-    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
-
 TForm13::TForm13(QWidget* parent) : TEntryDialog(QStringLiteral("Lägg till i namnbasen"), parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(331, 283);
@@ -56,11 +48,14 @@ void TForm13::Edit2Change() {
 }
 
 void TForm13::okClick() {
-    const std::string number = ToCp1252(Edit1->text());
+    // "+46 70-111 22 33", "0046 70 111 22 33" and "070-111 22 33" are all
+    // 0701112233: the national digits are what is compared and stored.
+    const std::optional<std::string> national = StoredNumber(Edit1->text());
+    const std::string number = national.value_or(ToCp1252(Edit1->text()));
     const std::string name = ToCp1252(Edit2->text());
     const DuplicateScan taken = ScanForDuplicates(number, name);
     const bool badName = NameHasColon(name);
-    const bool badNumber = !DigitsOnly(number);
+    const bool badNumber = !national;
 
     // Every complaint that holds is shown; one shown earlier stays until its
     // field is edited.

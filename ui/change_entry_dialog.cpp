@@ -20,7 +20,7 @@ TForm14::TForm14(QWidget* parent) : TEntryDialog(QStringLiteral("Ändra i namnba
 }
 
 void TForm14::ShowEntry(const QString& number, const QString& name) {
-    PutText(Edit1, number, kNumberLength);
+    PutText(Edit1, number, kTypedNumberLength);
     PutText(Edit2, name, kNameLength);
     BadName().Hide();
 }
@@ -33,7 +33,11 @@ void TForm14::okClick() {
         BadName().Show();
         return;
     }
-    ReplaceEntry(OldNumber, ToCp1252(Edit1->text()), name, CheckBox2->isChecked());
+    // A number as people write it is stored as its national digits; anything
+    // else is written as typed, at most the design's 12 characters.
+    const std::string number =
+        StoredNumber(Edit1->text()).value_or(ToCp1252(Edit1->text().left(kNumberLength)));
+    ReplaceEntry(OldNumber, number, name, CheckBox2->isChecked());
     ResetNameBaseWindow();
     accept();
 }

@@ -1,5 +1,7 @@
 #include "ui/entry_dialog.h"
 
+#include "namebase/number_forms.h"
+
 #include "ui/forms.h"
 #include "ui/namebase_controls.h"
 #include "ui/namebase_window.h"
@@ -34,7 +36,7 @@ TEntryDialog::TEntryDialog(const QString& caption, QWidget* parent) : QDialog(pa
     Edit1 = new QLineEdit(this);
     Edit1->setFont(DesignFont("Courier New", 13, true));
     Edit1->setGeometry(17, 40, 107, 24);
-    Edit1->setMaxLength(kNumberLength);
+    Edit1->setMaxLength(kTypedNumberLength);
     Edit1->setValidator(new LineFieldValidator(Edit1));
 
     Edit2 = new QLineEdit(this);
@@ -76,6 +78,10 @@ void TEntryDialog::ResetNameBaseWindow() {
         nameBase->ClearShownEntry();
         nameBase->DisableEntryButtons();
     }
+}
+
+std::optional<std::string> TEntryDialog::StoredNumber(const QString& typed) {
+    return NationalNumber(ToCp1252(typed));
 }
 
 bool TEntryDialog::NameHasColon(const std::string& name) { return name.find(':') != std::string::npos; }

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -26,6 +27,13 @@ public:
     // lost when it is written and the entry's lines stay apart.
     static constexpr int kNumberLength = 12;
     static constexpr int kNameLength = 20;
+    // A number may be typed as people write it ("+46 70-111 22 33"); what is
+    // stored is its national digits, at most kNumberLength of them.
+    static constexpr int kTypedNumberLength = 24;
+
+    // The number to store for what was typed: its national digits, or nothing
+    // when it is not a number of at most kNumberLength digits.
+    static std::optional<std::string> StoredNumber(const QString& typed);
 
     QFrame* Bevel2;   // left panel
     QLabel* Label1;   // "Telefonnummer: (inkl riktnr)"

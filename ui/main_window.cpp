@@ -1,13 +1,17 @@
 #include "ui/main_window.h"
 
+#include "common/cp1252.h"
 #include "common/error_report.h"
 #include "core/call_pipeline.h"
 #include "core/number_announcer.h"
 #include "serial/comm32.h"
 #include "ui/about_window.h"
+#include "ui/call_list_block.h"
 #include "ui/colour_schemes.h"
 #include "ui/forms.h"
 #include "ui/log_viewer.h"
+#include "ui/modem_advice.h"
+#include "ui/namebase_extras.h"
 #include "ui/namebase_window.h"
 #include "ui/on_ring_dialog.h"
 #include "ui/parts/application.h"
@@ -28,6 +32,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace ringlova {
 
@@ -63,6 +69,7 @@ TForm2::TForm2(IClock& clock, IMediaPlayer& player)
     ReconnectTimer->SetInterval(kReconnectIntervalMs);
     ReconnectTimer->OnTimer = [this] { ReconnectTimerTimer(); };
     ModemNotice = new TNoticeBox(this);
+    Advice = new TModemAdvice(*this, initReply_);
 
     // Active is stored before SeparateIcon: the icon is first removed (nothing
     // is there yet), then added, and stays for the whole run.
@@ -73,6 +80,13 @@ TForm2::TForm2(IClock& clock, IMediaPlayer& player)
     TrayIcon1->PopupMenu = PopupMenu1;
     TrayIcon1->SetSeparateIcon(true);
     TrayIcon1->OnClick = [this] { TrayIcon1Click(); };
+
+    // Blocking a caller: from a row of the call list and for the last call.
+    CallNotice = new TNoticeBox(this);
+    OfferBlockOnCallList(*Memo1);
+    PopupMenu1->addSeparator();
+    BlockLast = AddBlockLastAction(*PopupMenu1);
+    AddNameBaseExtras(*Namnbas, *this);  // the blocking rules, contacts in and out
 
     announcer_ = std::make_unique<NumberAnnouncer>(player);
     pipeline_ = std::make_unique<CallPipeline>(Held().Main, Held().Ring, *this, *announcer_, clock);
@@ -96,6 +110,7 @@ void TForm2::StopClick() {
     Modem->StopComm();
     ReconnectTimer->SetEnabled(false);
     initReply_.Cancel();
+    Advice->Stopped();
     SetListeningControls(false);
 }
 
@@ -106,6 +121,7 @@ void TForm2::ModemRequestHangup() {
     // under the same device name.
     Modem->StopComm();
     initReply_.Cancel();
+    Advice->Stopped();
     SetListeningControls(false);
     const std::string port = Modem->CommPort();
     ModemNotice->Show(FromCp1252("Modemet p\xE5 " + port + " svarar inte l\xE4ngre: det kan vara urkopplat eller "
@@ -145,6 +161,7 @@ void TForm2::PortOpened() {
 void TForm2::SendInitString() {
     SendModemCommand(Held().Main.InitString);
     initReply_.Begin(Held().Main.InitString, InitReplyWatch::Clock::now());
+    Advice->InitSent();
 }
 
 void TForm2::SetListeningControls(bool listening) {
@@ -203,13 +220,17 @@ void TForm2::ModemReceiveData(const char* Buffer, std::uint16_t BufferLength) {
                                      "\". Ringlova lyssnar \xE4nd\xE5, men modemet visar kanske inte vem som ringer: "
                                      "r\xE4tta str\xE4ngen under Inst\xE4llningar."));
     }
+    Advice->Received(Buffer, BufferLength);
     HandleInTurn([this, block = std::string(Buffer, BufferLength)] {
         pipeline_->HandleBlock(block.data(), static_cast<std::uint16_t>(block.size()));
     });
 }
 
 void TForm2::ShowReceivedCall(const NetworkCall& call) {
-    HandleInTurn([this, call] { ShowNetworkCall(Held().Ring, *this, *announcer_, call); });
+    HandleInTurn([this, call] {
+        if (call.LastKept) ShowLastNetworkCall(Held().Ring, *this, call);
+        else pipeline_->HandleNetworkCall(call);
+    });
 }
 
 void TForm2::HandleInTurn(std::function<void()> work) {
@@ -305,8 +326,33 @@ void TForm2::SetApplicationTitle(const std::string& title) { setWindowTitle(From
 
 void TForm2::AddCallLine(const std::string& line) {
     Memo1->appendPlainText(FromCp1252(line));
+    // Painted at once (the digits may follow), but once per turn of the event
+    // loop: the calls of a burst after the first are painted with the next turn.
+    if (listPainted_) {
+        Memo1->update();
+        return;
+    }
     Memo1->repaint();
+    listPainted_ = true;
+    QTimer::singleShot(0, this, [this] { listPainted_ = false; });
 }
+
+void TForm2::NoteCall(const NotedCall& call) {
+    OfferBlockLast(*BlockLast, call.number, call.name, call.blocked);
+    if (Forms().Form8) Forms().Form8->NoteCall(call.number, call.name, call.rejected, call.blocked);
+}
+
+void TForm2::ShowNotice(const std::string& text) {
+    std::fprintf(stderr, "ringlova: %s\n", Cp1252ToUtf8(text).c_str());
+    // Every notice of the calls stays readable: a new one joins what is shown.
+    QString shown = FromCp1252(text);
+    if (CallNotice->Showing()) shown = CallNotice->Text() + QStringLiteral("\n\n") + shown;
+    constexpr qsizetype kMostShown = 4000;  // the newest, should many come before the box is closed
+    if (shown.size() > kMostShown) shown = shown.right(kMostShown);
+    CallNotice->Show(shown);
+}
+
+CallDecider& TForm2::Decider() { return pipeline_->Decider(); }
 
 void TForm2::RefreshViewer() {
     if (Forms().Form7) Forms().Form7->RefreshViewer();

@@ -48,10 +48,12 @@ class QPlainTextEdit;
 
 namespace ringlova {
 
+class CallDecider;
 class CallPipeline;
 class NumberAnnouncer;
 class TComm32;
 class TLamp;
+class TModemAdvice;
 class TNoticeBox;
 class TPanelBar;
 class TTimer;
@@ -93,7 +95,14 @@ public:
     // kReconnectIntervalMs); enabled only while it is away.
     TTimer* ReconnectTimer;
     TNoticeBox* ModemNotice;
+    // "Spärra senaste samtal" in the tray menu, and the notice for what the
+    // call handling tells without stopping (a name base that cannot be read,
+    // lines of the blocking rules skipped).
+    QAction* BlockLast = nullptr;
+    TNoticeBox* CallNotice = nullptr;
     static constexpr int kReconnectIntervalMs = 3000;
+    // A modem that never answers, one that rings without a number (ui/modem_advice.h).
+    TModemAdvice* Advice;
 
     NumberAnnouncer& Announcer();
 
@@ -150,6 +159,11 @@ public:
     void SetApplicationTitle(const std::string& title) override;
     void AddCallLine(const std::string& line) override;
     void RefreshViewer() override;
+    void NoteCall(const NotedCall& call) override;
+    void ShowNotice(const std::string& text) override;
+
+    // The reject decision of the calls (its rules, read again when they change).
+    CallDecider& Decider();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -173,6 +187,7 @@ private:
     // whole, in the order it came.
     std::deque<std::function<void()>> waiting_;
     bool handling_ = false;
+    bool listPainted_ = false;  // the call list was painted in this turn of the event loop
     bool displayOnly_ = false;
 };
 

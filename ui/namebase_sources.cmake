@@ -3,5 +3,8 @@ target_sources(ringlova_ui PRIVATE
   change_entry_dialog.cpp
   entry_dialog.cpp
   namebase_controls.cpp
+  block_rules_dialog.cpp
+  namebase_extras.cpp
+  namebase_marks.cpp
   namebase_window.cpp
 )

@@ -71,11 +71,11 @@ public:
 
 // Swedish order, so that Å, Ä and Ö come after Z. Equal names stay in file
 // order, each its own row.
-QStringList SortedSwedish(QStringList names) {
+void SortedSwedish(std::vector<std::pair<QString, bool>>& names) {
     QCollator collator{QLocale(QLocale::Swedish, QLocale::Sweden)};
-    std::stable_sort(names.begin(), names.end(),
-                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-    return names;
+    std::stable_sort(names.begin(), names.end(), [&collator](const auto& a, const auto& b) {
+        return collator.compare(a.first, b.first) < 0;
+    });
 }
 
 NameBaseDialogSeam::Runner& ModalRunner() {
@@ -139,7 +139,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent), nameBaseWatch_(kNameBaseFile)
     ComboBox1->setItemDelegate(new FixedRowDelegate(ComboBox1));
     // A plain list of texts: filling it again with the names of the last fill
     // shares them instead of making an item of each.
-    names_ = new QStringListModel(ComboBox1);
+    names_ = new TNameListModel(ComboBox1);
     ComboBox1->setModel(names_);
     if (auto* rows = qobject_cast<QListView*>(ComboBox1->view())) rows->setUniformItemSizes(true);
     ComboBox1->setGeometry(15, 60, 198, 21);
@@ -245,12 +245,21 @@ void TForm3::FillList() {
         EnsureNameBase();
         nameBaseWatch_.Arm();  // a write from now on makes the next fill read again
         const std::optional<FileStamp> stamp = StampOfPath(kNameBaseFile);  // before the read
-        QStringList names;
-        for (const NameBaseEntry& entry : ReadEntries()) names.append(FromCp1252(entry.name));
-        sortedNames_ = SortedSwedish(std::move(names));
+        std::vector<std::pair<QString, bool>> names;
+        for (const NameBaseEntry& entry : ReadEntries()) names.emplace_back(FromCp1252(entry.name), entry.Ignore());
+        SortedSwedish(names);
+        sortedNames_.clear();
+        sortedBlocked_.clear();
+        for (auto& [name, blocked] : names) {
+            sortedNames_.append(std::move(name));
+            sortedBlocked_.push_back(blocked);
+        }
         if (stamp) nameBaseWatch_.Read(*stamp);
     }
-    if (!names_->stringList().isSharedWith(sortedNames_)) names_->setStringList(sortedNames_);
+    if (!names_->stringList().isSharedWith(sortedNames_)) {
+        names_->setStringList(sortedNames_);
+        names_->SetBlockedRows(sortedBlocked_);
+    }
     ComboBox1->setCurrentIndex(-1);  // a refilled list has no row picked
 }
 

@@ -15,12 +15,14 @@
 // Main thread only.
 
 #include "common/file_watch.h"
+#include "ui/namebase_marks.h"
 #include "ui/parts/error_handler.h"
 
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QStringListModel;
@@ -79,8 +81,9 @@ protected:
 
 private:
     TActivationRefresh activation_;
-    QStringListModel* names_;  // ComboBox1's rows
+    TNameListModel* names_;    // ComboBox1's rows, those of rejected entries marked
     QStringList sortedNames_;  // the names of the last fill, in their order
+    std::vector<bool> sortedBlocked_;  // which of them have the reject flag
     FileWatch nameBaseWatch_;  // tells whether namnbas.dat changed since that fill
 };
 

@@ -53,9 +53,15 @@ TNetworkDialog::TNetworkDialog(QWidget* parent) : QDialog(parent) {
     PasswordFile->setPlaceholderText(QStringLiteral("ringlova-mqtt.pwd för ett lösenord här"));
     CaFile = new QLineEdit(this);
     CaFile->setPlaceholderText(QStringLiteral("tomt: utan TLS"));
+    CertFile = new QLineEdit(this);
+    CertFile->setPlaceholderText(QStringLiteral("när brokern kräver ett klientcertifikat"));
+    KeyFile = new QLineEdit(this);
     ClientId = new QLineEdit(this);
-    HomeAssistant = new QCheckBox(QStringLiteral("&Home Assistant-sensor"), this);
-    for (QLineEdit* field : {Host, Topic, Username, Password, PasswordFile, CaFile, ClientId}) {
+    Lines = new QLineEdit(this);
+    Lines->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9_, -]*")), Lines));
+    HomeAssistant = new QCheckBox(QStringLiteral("&Home Assistant"), this);
+    Mqtt311 = new QCheckBox(QStringLiteral("MQTT &3.1.1 (för en äldre broker)"), this);
+    for (QLineEdit* field : {Host, Topic, Username, Password, PasswordFile, CaFile, CertFile, KeyFile, ClientId, Lines}) {
         field->setMinimumWidth(220);
     }
 
@@ -71,8 +77,12 @@ TNetworkDialog::TNetworkDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Lösenord:"), Password);
     form->addRow(QStringLiteral("Lösenordsfil:"), PasswordFile);
     form->addRow(QStringLiteral("CA-fil (TLS):"), CaFile);
+    form->addRow(QStringLiteral("Certifikat:"), CertFile);
+    form->addRow(QStringLiteral("Nyckelfil:"), KeyFile);
     form->addRow(QStringLiteral("Klient-id:"), ClientId);
+    form->addRow(QStringLiteral("Linje(r):"), Lines);
     form->addRow(QString(), HomeAssistant);
+    form->addRow(QString(), Mqtt311);
 
     Result = PlainLabel(new QLabel(this));  // the broker's and the system's words, never markup
     Result->setWordWrap(true);
@@ -112,8 +122,15 @@ void TNetworkDialog::ShowSettings(const MqttSettings& s) {
     Password->setPlaceholderText(s.PasswordFile.empty() ? QString() : QStringLiteral("oförändrat"));
     PasswordFile->setText(Utf8(s.PasswordFile));
     CaFile->setText(Utf8(s.CaFile));
+    CertFile->setText(Utf8(s.CertFile));
+    KeyFile->setText(Utf8(s.KeyFile));
     ClientId->setText(Utf8(s.ClientId));
+    std::string lines = s.Line;
+    for (const std::string& id : s.Lines) lines += (lines.empty() ? "" : ", ") + id;
+    Lines->setText(Utf8(lines));
     HomeAssistant->setChecked(s.HomeAssistant);
+    Mqtt311->setChecked(s.Mqtt311);
+    shown_ = s;
     RoleChanged();
 }
 
@@ -122,6 +139,8 @@ void TNetworkDialog::RoleChanged() {
     ClientId->setPlaceholderText(Utf8(DefaultClientId(display ? MqttRole::Display : MqttRole::Publish)));
     // Only the computer with the modem has calls for a sensor.
     HomeAssistant->setEnabled(!display);
+    Lines->setPlaceholderText(display ? QStringLiteral("tomt: en linje; flera: kontoret, hemma")
+                                      : QStringLiteral("tomt: en linje; annars ett namn, t.ex. kontoret"));
 }
 
 void TNetworkDialog::NatverkClick() {
@@ -144,7 +163,8 @@ void TNetworkDialog::NatverkClick() {
 }
 
 MqttSettings TNetworkDialog::FieldSettings() const {
-    MqttSettings s;
+    MqttSettings s = shown_;
+    s.Password.reset();
     s.Host = Utf8(Host);
     const int port = Port->text().toInt();
     if (port < 1 || port > 65535) throw MqttSettingsError("port m\xE5ste vara 1-65535");  // måste
@@ -155,8 +175,16 @@ MqttSettings TNetworkDialog::FieldSettings() const {
     if (!Password->text().isEmpty()) s.Password = Password->text().toStdString();
     s.PasswordFile = Utf8(PasswordFile);
     s.CaFile = Utf8(CaFile);
+    s.CertFile = Utf8(CertFile);
+    s.KeyFile = Utf8(KeyFile);
     s.ClientId = Utf8(ClientId);
     s.HomeAssistant = HomeAssistant->isChecked();
+    s.Mqtt311 = Mqtt311->isChecked();
+    // The same rules as the file's: "line = ..." for the publisher, "lines = ..." for a display.
+    const std::string key = s.Role == MqttRole::Display ? "lines" : "line";
+    const MqttSettings parsed = ParseMqttSettings("[mqtt]\n" + key + " = " + Utf8(Lines) + "\n");
+    s.Line = s.Role == MqttRole::Display ? std::string() : parsed.Line;
+    s.Lines = s.Role == MqttRole::Display ? parsed.Lines : std::vector<std::string>{};
     return s;
 }
 
@@ -178,15 +206,19 @@ void TNetworkDialog::TestaClick() {
     }
     ShowResult(true, QStringLiteral("Ansluter till %1:%2 ...").arg(Utf8(s.Host)).arg(s.Port));
     Testa->setEnabled(false);
-    probe_ = std::make_unique<MqttNetwork>(s, MqttNetwork::Mode::Probe, MqttNetwork::CallHandler{},
-                                           [this](bool connected, const std::string& text) {
-                                               Testa->setEnabled(true);
-                                               if (connected) {
-                                                   ShowResult(true, QStringLiteral("Anslutningen fungerar."));
-                                               } else {
-                                                   ShowResult(false, QStringLiteral("Ingen anslutning: ") + Utf8(text));
-                                               }
-                                           });
+    MqttNetwork::Handlers handlers;
+    handlers.State = [this](const NetworkState& state) {
+        Testa->setEnabled(true);
+        if (state.Connection == NetworkState::Link::Connected) {
+            ShowResult(true, QStringLiteral("Anslutningen fungerar."));
+        } else {
+            // The reason in words where there is one, and what the library said.
+            ShowResult(false, QStringLiteral("Ingen anslutning: ") +
+                                  (state.Notice.empty() ? Utf8(state.Text)
+                                                        : Utf8(state.Notice) + QStringLiteral("\n") + Utf8(state.Text)));
+        }
+    };
+    probe_ = std::make_unique<MqttNetwork>(s, MqttNetwork::Mode::Probe, std::move(handlers));
 }
 
 void TNetworkDialog::SparaClick() {

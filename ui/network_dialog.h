@@ -39,9 +39,11 @@ public:
     // Fills the fields from the file (the defaults when there is none) and shows the dialog.
     void NatverkClick();
 
-    QLineEdit *Host, *Port, *Topic, *Username, *Password, *PasswordFile, *CaFile, *ClientId;
+    QLineEdit *Host, *Port, *Topic, *Username, *Password, *PasswordFile, *CaFile, *CertFile, *KeyFile, *ClientId;
+    // The publisher's line id, or a display's lines separated by commas.
+    QLineEdit* Lines;
     QRadioButton *RolePublish, *RoleDisplay;
-    QCheckBox* HomeAssistant;
+    QCheckBox *HomeAssistant, *Mqtt311;
     QLabel* Result;
     QPushButton *Testa, *Avbryt, *Spara;
 
@@ -64,6 +66,7 @@ private:
     bool MayReplacePasswordFile(const std::string& path);
 
     std::unique_ptr<MqttNetwork> probe_;
+    MqttSettings shown_;  // as read: keys without a field here are written back as they were
 };
 
 }  // namespace ringlova

@@ -1,6 +1,7 @@
 #include "ui/popup.h"
 
 #include "ui/parts/design.h"
+#include "ui/popup_block.h"
 #include "ui/parts/error_handler.h"
 #include "ui/parts/plain_text.h"
 #include "ui/parts/ttimer.h"
@@ -99,6 +100,10 @@ TForm8::TForm8(QWidget* parent)
     Image1->setGeometry(1, 2, 360, 83);
     Image1->raise();
 
+    BlockStrip = new TPopupBlockStrip(this);
+    BlockStrip->move(0, 85);
+    BlockStrip->hide();
+
     Timer1 = new TTimer(this);
     Timer1->SetInterval(5000);
     Timer1->SetEnabled(false);
@@ -144,8 +149,23 @@ void TForm8::PaintNow() {
     repaint();  // also the texts of a second call, on a pop-up already shown
 }
 
+void TForm8::NoteCall(const std::string& number, const std::string& name, bool rejected, bool blocked) {
+    BlockStrip->SetCall(number, name, rejected, blocked);
+    ShowBlockStrip(true);
+}
+
+void TForm8::ShowBlockStrip(bool shown) {
+    const int height = 85 + (shown ? TPopupBlockStrip::kHeight : 0);
+    setFixedSize(361, height);
+    Bevel1->setGeometry(0, 0, 361, height);
+    Image1->setGeometry(1, 2, 360, 83);
+    BlockStrip->setVisible(shown);
+    BlockStrip->raise();  // above Image1, so that its button takes its clicks
+}
+
 void TForm8::ShowModal() {
     if (isVisible()) throw std::runtime_error("Cannot make a visible window modal");
+    ShowBlockStrip(false);
     CentreOnScreen();
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;

@@ -22,6 +22,7 @@ class QLabel;
 
 namespace ringlova {
 
+class TPopupBlockStrip;
 class TTimer;
 
 class TForm8 : public QWidget {
@@ -41,6 +42,12 @@ public:
     // received block that comes meanwhile wait for the one in hand.
     void ShowForCall(const std::string& number, const std::string& name, int countdownMs);
 
+    // The call that ShowForCall shows next (the pipeline tells it once the call
+    // is decided): the pop-up grows by the strip that offers to block the
+    // caller and says whether the call was rejected. The test (ShowModal) shows
+    // the pop-up without it.
+    void NoteCall(const std::string& number, const std::string& name, bool rejected, bool blocked);
+
     // Shows the window and returns when it closes. Raises std::runtime_error
     // "Cannot make a visible window modal" when it is already on the screen;
     // it then stays shown as it was.
@@ -59,6 +66,7 @@ public:
     QLabel* Label5 = nullptr;
     QWidget* Image1 = nullptr;  // transparent, over everything, takes the clicks
     TTimer* Timer1 = nullptr;   // the countdown: disabled, 5000 ms at creation
+    TPopupBlockStrip* BlockStrip = nullptr;  // under the design area, for calls only
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,6 +74,7 @@ protected:
     static constexpr int kExposeWaitMs = 500;
 
 private:
+    void ShowBlockStrip(bool shown);
     void CentreOnScreen();
     void PaintNow();
 

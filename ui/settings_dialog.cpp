@@ -5,6 +5,7 @@
 #include "ui/colour_schemes.h"
 #include "ui/dialog_start_controls.h"
 #include "ui/forms.h"
+#include "ui/modem_chooser.h"
 #include "ui/parts/dialog_layout.h"
 #include "ui/parts/error_handler.h"
 #include "ui/parts/line_field_validator.h"
@@ -22,8 +23,11 @@ namespace ringlova {
 
 namespace {
 
+// The design's window, and a row under the port choice for "Välj modem...":
+// the controls below it keep their places, one row lower.
+constexpr int kModemRow = 28;
 constexpr int kClientWidth = 176;
-constexpr int kClientHeight = 244;
+constexpr int kClientHeight = 244 + kModemRow;
 
 }  // namespace
 
@@ -36,7 +40,23 @@ TForm10::TForm10(QWidget* parent) : QDialog(parent) {
 
     connect(Spara, &QPushButton::clicked, this, [this] { RunGuarded([this] { SparaClick(); }); });
     connect(Avbryt, &QPushButton::clicked, this, [this] { RunGuarded([this] { AvbrytClick(); }); });
+    connect(ValjModem, &QPushButton::clicked, this, [this] { RunGuarded([this] { ValjModemClick(); }); });
 }
+
+TModemChooser& TForm10::Chooser() {
+    if (!chooser_) {
+        chooser_ = new TModemChooser(this);
+        chooser_->OnUse = [this](const std::string& digit, const std::string& initString) {
+            for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+                if (ToCp1252(button->text()) == digit) button->setChecked(true);
+            }
+            Edit1->setText(FromCp1252(initString));
+        };
+    }
+    return *chooser_;
+}
+
+void TForm10::ValjModemClick() { Chooser().Open(TickedPortDigit()); }
 
 void TForm10::BuildControls() {
     const QFont arial13 = DesignFont("Arial", 13, true);
@@ -62,11 +82,14 @@ void TForm10::BuildControls() {
     CheckBox2 = Place(new QCheckBox(QStringLiteral("Minimera"), this), 90, 47, 74, 17);
     CheckBox2->setFont(arial11);
 
-    GroupBox1 = Place(new QGroupBox(QStringLiteral(" CID initialiserings sträng "), this), 8, 75, 161, 64);
+    ValjModem = Place(MakeButton(QStringLiteral("&Välj modem..."), this), 8, 76, 161, 24);
+    ValjModem->setToolTip(QStringLiteral("Hitta modemet, prova det och välj port och initieringssträng"));
+
+    GroupBox1 = Place(new QGroupBox(QStringLiteral(" CID initialiserings sträng "), this), 8, 75 + kModemRow, 161, 64);
     Label1 = PlaceLabel(new QLabel(QStringLiteral("Exempel: AT#CID=4"), GroupBox1), 10, 18);
     Edit1 = Place(new QLineEdit(GroupBox1), 10, 36, 135, 21);
 
-    GroupBox2 = Place(new QGroupBox(QStringLiteral(" Söknings sträng "), this), 8, 141, 161, 61);
+    GroupBox2 = Place(new QGroupBox(QStringLiteral(" Söknings sträng "), this), 8, 141 + kModemRow, 161, 61);
     Label3 = PlaceLabel(new QLabel(QStringLiteral("Normalt: NMBR ="), GroupBox2), 12, 16);
     Edit2 = Place(new QLineEdit(GroupBox2), 12, 34, 85, 21);
 
@@ -76,12 +99,12 @@ void TForm10::BuildControls() {
 
     for (QGroupBox* frame : {DBRadioGroup1, DBRadioGroup2, GroupBox1, GroupBox2}) DrawCaptionOnFrame(*frame);
 
-    Avbryt = Place(MakeButton(QStringLiteral("&Avbryt"), this), 8, 213, 81, 25);
-    Spara = Place(MakeButton(QStringLiteral("&Spara"), this), 88, 213, 81, 25);
+    Avbryt = Place(MakeButton(QStringLiteral("&Avbryt"), this), 8, 213 + kModemRow, 81, 25);
+    Spara = Place(MakeButton(QStringLiteral("&Spara"), this), 88, 213 + kModemRow, 81, 25);
 }
 
 void TForm10::SetTabOrder() {
-    QWidget* order[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4, CheckBox1,
+    QWidget* order[] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4, ValjModem, CheckBox1,
                         CheckBox2,    Edit1,        Edit2,        Avbryt,       Spara};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
@@ -155,6 +178,7 @@ void TForm10::FormCloseQuery(bool& CanClose) {
 }
 
 void TForm10::ClosingSteps() {
+    if (chooser_) chooser_->close();  // its choice belongs to this opening
     Held().SettingsDialogOpen = false;
     RestoreStartControlsWhenNoDialogOpen();
 }

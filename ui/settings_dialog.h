@@ -23,6 +23,8 @@ class QRadioButton;
 
 namespace ringlova {
 
+class TModemChooser;
+
 class TForm10 : public QDialog {
     Q_OBJECT
 public:
@@ -46,6 +48,9 @@ public:
     QLineEdit* Edit2;  // SearchString
     QPushButton* Avbryt;
     QPushButton* Spara;
+    // Beside the port choice: finds and tries the modem (ui/modem_chooser.h);
+    // its "Använd" ticks the port and fills Edit1, which "&Spara" then saves.
+    QPushButton* ValjModem;
 
     // The main window's "&Inställningar...": reloads the five values from the
     // file (writing the short defaults when it cannot be read), sets every
@@ -67,6 +72,10 @@ public:
     // The digit on the caption of the ticked port button.
     std::string TickedPortDigit() const;
 
+    // "&Välj modem...": opens the chooser, offering the ticked port.
+    void ValjModemClick();
+    TModemChooser& Chooser();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Escape closes like the close box, so the closing steps always run.
@@ -76,6 +85,8 @@ private:
     void BuildControls();
     void SetTabOrder();
     void ClosingSteps();
+
+    TModemChooser* chooser_ = nullptr;  // made at its first use
 };
 
 }  // namespace ringlova

@@ -2,4 +2,5 @@
 target_sources(ringlova_ui PRIVATE
   log_viewer.cpp
   popup.cpp
+  popup_block.cpp
 )

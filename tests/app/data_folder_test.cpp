@@ -1,5 +1,6 @@
 // The command line, the folder the program works in and the defaults a new
 // folder gets: real files in a fresh temporary directory.
+#include "app/check_modem.h"
 #include "app/command_line.h"
 #include "app/data_folder.h"
 
@@ -54,6 +55,7 @@ TEST(CommandLineTest, ReadsOurOptionsAndLeavesTheRestToQt) {
         {{"--data-dir"}, Action::Error, Folder::WorkingDirectory, "", {}},
         {{"--data-dir="}, Action::Error, Folder::WorkingDirectory, "", {}},
         {{"--user-data", "--data-dir", "x"}, Action::Error, Folder::WorkingDirectory, "", {}},
+        {{"--check-modem="}, Action::Error, Folder::WorkingDirectory, "", {}},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -70,6 +72,30 @@ TEST(CommandLineTest, ReadsOurOptionsAndLeavesTheRestToQt) {
         std::vector<std::string> forQt(parsed.qtArguments.begin(), parsed.qtArguments.end());
         EXPECT_EQ(forQt, c.forQt) << line;
     }
+}
+
+TEST(CommandLineTest, CheckModemTakesItsPortAndTheFolderOptions) {
+    const struct {
+        std::vector<std::string> args;
+        std::string port;  // as the check names it
+        Folder folder;
+    } cases[] = {
+        {{"--check-modem=3"}, "COM3", Folder::WorkingDirectory},
+        {{"--check-modem=COM4"}, "COM4", Folder::WorkingDirectory},
+        {{"--user-data", "--check-modem=/dev/ttyACM0"}, "/dev/ttyACM0", Folder::UserData},
+        {{"--check-modem=5"}, "5", Folder::WorkingDirectory},  // no COM5: the file of that name
+    };
+    for (const auto& c : cases) {
+        const CommandLine parsed = Parse(c.args);
+        EXPECT_EQ(parsed.action, Action::CheckModem) << c.args.back();
+        EXPECT_EQ(parsed.folder, c.folder) << c.args.back();
+        EXPECT_EQ(CheckedPortName(parsed.checkPort), c.port) << c.args.back();
+    }
+    // Without a port: the one of ringlova.ini, COM2 when there is none.
+    test::TempWorkDir dir;
+    EXPECT_EQ(CheckedPortName(Parse({"--check-modem"}).checkPort), "COM2");
+    dir.Write("ringlova.ini", "[OPTION]\r\nPort=\r\n4\r\nInit=\r\nAT#CID=4\r\n");
+    EXPECT_EQ(CheckedPortName(""), "COM4");
 }
 
 class EnvironmentGuard {

@@ -202,7 +202,14 @@ start "$as_other_user"
 
 unreadable_calls=8
 for i in $(seq "$unreadable_calls"); do call "08123456$((10 + i))"; done
-wait_until "every unreadable name base reported" said "kan inte l.*sa namnbas.dat: Permission denied" $((unreadable_calls - 1))
+# The name base costs the calls only their names: each goes on to the
+# area-code table, whose error ends it, and the name base is told once, not
+# once a call.
+wait_until "every unreadable area-code table reported" said "kan inte l.*sa ringlova.ort: Permission denied" \
+  $((unreadable_calls - 1))
+said "kan inte l.*sa namnbas.dat: Permission denied" 1 || fail "the unreadable name base was never told"
+told=$(grep -c -- "kan inte l.*sa namnbas.dat: Permission denied" "$out/program.out")
+((told <= 2)) || fail "the unreadable name base was told $told times, not once at start and once by the calls"
 end_program
 chmod 600 "${locked[@]}"
 [[ $(cat "${locked[@]}" | sha256sum) == "$before" ]] || fail "an unreadable file changed"

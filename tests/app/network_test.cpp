@@ -5,6 +5,7 @@
 #include "app/program.h"
 
 #include "core/call_log_file.h"
+#include "net/call_message.h"
 #include "net/mqtt_settings.h"
 #include "serial/comm32.h"
 #include "tests/support/broker_client.h"
@@ -16,6 +17,10 @@
 #include "ui/forms.h"
 #include "ui/main_window.h"
 #include "ui/network_dialog.h"
+#include "ui/network_indicator.h"
+#include "ui/parts/notice_box.h"
+#include "ui/parts/panel_bar.h"
+#include "ui/parts/tray_icon.h"
 #include "ui/parts/lamp.h"
 #include "ui/parts/message_box.h"
 #include "ui/parts/ttimer.h"
@@ -36,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -148,11 +154,13 @@ TEST_F(NetworkProgramTest, ADisplayShowsACallFromTheBrokerAsALocalCall) {
     StartProgram();
     ASSERT_TRUE(ProcessEventsUntil([this] { return dir.Read("ringlova-mqtt.log").find("connected to") != std::string::npos; }));
     test::BrokerClient wire(*port);
+    const LocalDateTime now = SystemClock().Now();
     wire.Publish(s.Topic + "/call",
                  R"({"number":"0812345678","name":"Nils Nilsson","locality":"Stockholm",)"
-                 R"("time":"2026-12-22T14:05:09+01:00","rejected":true,"withheld":false})");
+                 R"("time":")" + FormatIsoTime(now) + R"(","rejected":true,"withheld":false})");
     ASSERT_TRUE(ProcessEventsUntil([this] { return !dir.Read(kCallLogFile).empty(); }));
-    const std::string line = ComposeLogLine("0812345678", "14:05:09", "2026-12-22", "Nils Nilsson", "Stockholm");
+    const std::string line =
+        ComposeLogLine("0812345678", FormatLongTime(now), FormatShortDate(now), "Nils Nilsson", "Stockholm");
     EXPECT_EQ(dir.Read(kCallLogFile), line + "\r\n");
     EXPECT_EQ(Main().Memo1->toPlainText().toStdString(), line);
     EXPECT_EQ(Main().windowTitle(), QStringLiteral("Senaste: 0812345678"));
@@ -174,7 +182,7 @@ TEST_F(NetworkProgramTest, ACallMadeWhileTheDisplayWasClosedIsShownWhenItStartsA
     Held() = {};  // as in a new run
 
     test::BrokerClient wire(*port);
-    wire.Publish(s.Topic + "/call", R"({"number":"031123456","time":"2026-12-22T14:05:09+01:00"})");
+    wire.Publish(s.Topic + "/call", R"({"number":"031123456","time":")" + FormatIsoTime(SystemClock().Now()) + "\"}");
     // The broker hands the call on as soon as the display is back, here before
     // its start-up sequence has read ringning.ini: the call still follows that file.
     program = std::make_unique<Program>(clock, player);
@@ -186,6 +194,109 @@ TEST_F(NetworkProgramTest, ACallMadeWhileTheDisplayWasClosedIsShownWhenItStartsA
     EXPECT_EQ(Main().windowTitle(), QStringLiteral("Senaste: 031123456"));
     EXPECT_TRUE(Forms().Form8->isVisible());
     EXPECT_EQ(dir.Read(kCallLogFile).substr(0, 13), "031123456    ");
+}
+
+TEST_F(NetworkProgramTest, AnOldCallIsOnlyLoggedAndTheKeptLastCallOnlyFillsTitleAndList) {
+    const auto port = test::TestBrokerPort();
+    if (!port) GTEST_SKIP() << "no test broker";
+    MqttSettings s = test::BrokerSettings(*port, "program-old");
+    s.Role = MqttRole::Display;
+    WriteMqttSettings(s);
+    test::BrokerClient wire(*port);
+    // Kept by the broker from before this display started.
+    const LocalDateTime earlier{2026, 12, 1, 9, 30, 0};
+    wire.Publish(s.Topic + "/last", R"({"number":"0701234567","name":"Kvar","time":")" + FormatIsoTime(earlier) +
+                                        R"(","id":"kept-1","source":"pub"})",
+                 true);
+    StartProgram();
+    const std::string kept = ComposeLogLine("0701234567", FormatLongTime(earlier), FormatShortDate(earlier), "Kvar",
+                                            "");
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !Main().Memo1->toPlainText().isEmpty(); }));
+    EXPECT_EQ(Main().Memo1->toPlainText().toStdString(), kept);
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Senaste: 0701234567"));
+    EXPECT_FALSE(Forms().Form8->isVisible()) << "a kept call is no ring";
+    EXPECT_EQ(dir.Read(kCallLogFile), "") << "nor a new line in the log";
+
+    // A call ten minutes old (a display that was away): the log and the list.
+    const LocalDateTime tenMinutesAgo = [] {
+        std::time_t t = std::time(nullptr) - 600;
+        std::tm tm{};
+        ::localtime_r(&t, &tm);
+        return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    }();
+    wire.Publish(s.Topic + "/call",
+                 R"({"number":"031123456","time":")" + FormatIsoTime(tenMinutesAgo) + R"(","id":"old-1","source":"pub"})");
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !dir.Read(kCallLogFile).empty(); }));
+    const std::string old = ComposeLogLine("031123456", FormatLongTime(tenMinutesAgo), FormatShortDate(tenMinutesAgo),
+                                           "**** Inget namn ****", "");
+    EXPECT_EQ(dir.Read(kCallLogFile), old + "\r\n");
+    EXPECT_NE(Main().Memo1->toPlainText().toStdString().find(old), std::string::npos);
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Senaste: 0701234567")) << "an old call changes no title";
+    EXPECT_FALSE(Forms().Form8->isVisible());
+    EXPECT_TRUE(player.Played().empty()) << "nor is it spoken";
+    wire.Publish(s.Topic + "/last", "", true);
+}
+
+TEST_F(NetworkProgramTest, AFloodFromOnePublisherDoesNotHoldBackAnothersCallAndRepeatsAreShownOnce) {
+    const auto port = test::TestBrokerPort();
+    if (!port) GTEST_SKIP() << "no test broker";
+    MqttSettings s = test::BrokerSettings(*port, "program-flood");
+    s.Role = MqttRole::Display;
+    WriteMqttSettings(s);
+    StartProgram();
+    ASSERT_TRUE(ProcessEventsUntil([this] { return dir.Read("ringlova-mqtt.log").find("connected to") != std::string::npos; }));
+    ProcessEventsFor(std::chrono::milliseconds(200));  // the subscriptions
+    const std::string time = FormatIsoTime(SystemClock().Now());
+    const auto message = [&](const std::string& number, const std::string& source, const std::string& id) {
+        return R"({"number":")" + number + R"(","time":")" + time + R"(","source":")" + source + R"(","id":")" + id +
+               "\"}";
+    };
+    test::BrokerClient wire(*port);
+    std::vector<std::string> flood;
+    for (int i = 0; i < 300; ++i) flood.push_back(message("0812345678", "flooder", std::to_string(i)));
+    wire.Flood(s.Topic + "/call", flood);
+    wire.Publish(s.Topic + "/call", message("031123456", "kontoret", "k1"));
+    wire.Publish(s.Topic + "/call", message("031123456", "kontoret", "k1"));  // the same call again
+    ASSERT_TRUE(ProcessEventsUntil([this] { return dir.Read(kCallLogFile).find("031123456") != std::string::npos; }));
+    ProcessEventsFor(std::chrono::milliseconds(300));
+    const std::string log = dir.Read(kCallLogFile);
+    std::size_t flooded = 0, real = 0;
+    for (std::size_t at = log.find("0812345678"); at != std::string::npos; at = log.find("0812345678", at + 1)) ++flooded;
+    for (std::size_t at = log.find("031123456"); at != std::string::npos; at = log.find("031123456", at + 1)) ++real;
+    EXPECT_LT(flooded, 30u) << "the flood reached the log";
+    EXPECT_EQ(real, 1u) << "a repeat was logged";
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
+}
+
+TEST_F(NetworkProgramTest, TheNetworksStateShowsInTheWindowAndTheTrayAndARefusalInANotice) {
+    const char* aclPort = std::getenv("RINGLOVA_TEST_MQTT_ACL_PORT");
+    if (!aclPort) GTEST_SKIP() << "no broker with an access list";
+    MqttSettings s = test::BrokerSettings(std::atoi(aclPort), "program-refused");
+    s.Topic = "ringlova-acl-readonly/" + std::to_string(::getpid());
+    WriteMqttSettings(s);
+    StartProgram();
+    TNetworkIndicator* indicator = program->Network().Indicator();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->parentWidget(), Main().StatusBar1);
+    EXPECT_EQ(indicator->textFormat(), Qt::PlainText);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return indicator->text().contains(QStringLiteral("ansluten")); }));
+    EXPECT_TRUE(Main().TrayIcon1->Hint().contains(QStringLiteral("Nätverk: ansluten")));
+
+    // A call the access list refuses: told once, without a modal box, and kept.
+    NetworkCall call;
+    call.Number = "0812345678";
+    call.Name = "Nils";
+    call.Time = SystemClock().Now();
+    program->Network().Publisher().PublishCall(call);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return program->Network().Notice()->Showing(); }));
+    const QString expected = QStringLiteral("brokern tar inte emot samtal på ") + QString::fromStdString(s.Topic) +
+                             QStringLiteral("/call: not authorized");
+    EXPECT_TRUE(program->Network().Notice()->Text().contains(expected)) << program->Network().Notice()->Text().toStdString();
+    EXPECT_TRUE(indicator->text().contains(QStringLiteral("vägrad")));
+    EXPECT_TRUE(indicator->toolTip().contains(expected));
+    EXPECT_TRUE(Main().TrayIcon1->Hint().contains(expected));
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty()) << "no modal box";
+    EXPECT_NE(dir.Read("ringlova-mqtt.queue").find("0812345678"), std::string::npos);
 }
 
 TEST_F(NetworkProgramTest, TheDialogEditsTheFileAndTheNetworkFollowsWhenSaved) {
@@ -222,6 +333,40 @@ TEST_F(NetworkProgramTest, TheDialogEditsTheFileAndTheNetworkFollowsWhenSaved) {
     dialog->Spara->click();
     EXPECT_FALSE(Main().DisplayOnly());
     EXPECT_TRUE(Main().Start->isEnabled());
+
+    // Client certificate, line and protocol; a key the file has and the
+    // dialog does not show (label) is written back as it was.
+    for (const char* name : {"ca.pem", "klient.pem", "klient.key"}) dir.Write(name, "x\n");
+    WriteMqttSettings([] {
+        MqttSettings s = *ReadMqttSettings();
+        s.Label = "Kontoret";
+        return s;
+    }());
+    item->trigger();
+    dialog->CaFile->setText(QStringLiteral("ca.pem"));
+    dialog->CertFile->setText(QStringLiteral("klient.pem"));
+    dialog->KeyFile->setText(QStringLiteral("klient.key"));
+    dialog->Lines->setText(QStringLiteral("kontoret"));
+    dialog->Mqtt311->setChecked(true);
+    dialog->Spara->click();
+    EXPECT_FALSE(dialog->isVisible()) << dialog->Result->text().toStdString();
+    auto withCertificate = ReadMqttSettings();
+    ASSERT_TRUE(withCertificate);
+    EXPECT_EQ(withCertificate->CertFile, "klient.pem");
+    EXPECT_EQ(withCertificate->KeyFile, "klient.key");
+    EXPECT_EQ(withCertificate->Line, "kontoret");
+    EXPECT_TRUE(withCertificate->Mqtt311);
+    EXPECT_EQ(withCertificate->Label, "Kontoret");
+    item->trigger();
+    EXPECT_EQ(dialog->CertFile->text(), QStringLiteral("klient.pem"));
+    dialog->KeyFile->clear();
+    dialog->Spara->click();
+    EXPECT_TRUE(dialog->isVisible()) << "a certificate without its key";
+    EXPECT_TRUE(dialog->Result->text().contains(QStringLiteral("key_file"))) << dialog->Result->text().toStdString();
+    for (QLineEdit* field : {dialog->CaFile, dialog->CertFile, dialog->Lines}) field->clear();
+    dialog->Mqtt311->setChecked(false);
+    dialog->Spara->click();
+    EXPECT_FALSE(dialog->isVisible()) << dialog->Result->text().toStdString();
 
     // A password file others can read is said in the dialog, and nothing is saved.
     item->trigger();

@@ -2,6 +2,8 @@
 // sequence in a working directory, from an empty one to configured flags.
 #include "app/program.h"
 
+#include "core/call_decision.h"
+
 #include "serial/comm32.h"
 #include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
@@ -108,6 +110,7 @@ TEST_F(StartupTest, FirstStartInAnEmptyDirectoryCreatesEveryFile) {
     EXPECT_TRUE(dir.Exists("namnbas.dat"));
     EXPECT_EQ(dir.Read("namnbas.dat"), "");
     EXPECT_FALSE(dir.Exists("Namnbas.tmp"));
+    EXPECT_EQ(dir.Read("ringlova-block.ini"), "[block]\nprefix =\nunknown = 0\nquiet =\n");  // nothing on
 
     EXPECT_EQ(Main().pos(), QPoint(104, 220));
     EXPECT_FALSE(Main().Listening());
@@ -196,6 +199,10 @@ TEST_F(StartupTest, MinimisedAndListeningLivesInTheNotificationArea) {
     EXPECT_TRUE(dir.Exists("ringning.ini"));
 }
 
+// The component's text for COM2 as an ordinary file, and the reason beside it.
+const QString kNotAPort =
+    QStringLiteral("File handle is not a comm handle. \nKan inte öppna COM2: det är ingen serieport utan en vanlig fil.");
+
 TEST_F(StartupTest, APortThatCannotOpenStillLeavesTheRunItsSettingsAndFiles) {
     dir.Write("ringlova.ini", MainIni("1", "0"));
     dir.Write("ringning.ini",
@@ -204,7 +211,7 @@ TEST_F(StartupTest, APortThatCannotOpenStillLeavesTheRunItsSettingsAndFiles) {
     dir.Write("namnbas.dat", ":0812345678\r\nNils\r\n0\r\n");
     dir.Write("COM2", "an ordinary file");
     StartProgram();
-    EXPECT_EQ(StartupNotice(), QStringList{"File handle is not a comm handle. "});
+    EXPECT_EQ(StartupNotice(), QStringList{kNotAPort});
     EXPECT_FALSE(Main().Listening());
     EXPECT_EQ(Held().Ring.IgnoreProtected, "1");
     EXPECT_EQ(Held().Ring.PopupSeconds, "9");
@@ -218,8 +225,7 @@ TEST_F(StartupTest, WhenALaterStepFailsTooBothErrorsAreShownInOrder) {
     dir.Write("COM2", "an ordinary file");
     std::filesystem::create_directory("namnbas.dat");
     StartProgram();
-    EXPECT_EQ(StartupNotice(),
-              QStringList({"File handle is not a comm handle. ", QStringLiteral("kan inte läsa namnbas.dat: Is a directory")}));
+    EXPECT_EQ(StartupNotice(), QStringList({kNotAPort, QStringLiteral("kan inte läsa namnbas.dat: Is a directory")}));
     EXPECT_EQ(Held().Ring.PopupSeconds, "5");
 }
 
@@ -259,6 +265,23 @@ TEST_F(StartupTest, ANameBaseWithOldSettingsLinesIsRewrittenOnce) {
     dir.Write("namnbas.dat", ":0812345678\r\nNils\r\n0\r\n");
     StartProgram();
     EXPECT_EQ(dir.Read("namnbas.dat"), ":0812345678\r\nNils\r\n0000000000~0\r\n");
+}
+
+TEST_F(StartupTest, RulesWithRubbishAreToldOnceAndTheValidLinesApply) {
+    dir.Write("ringlova-block.ini", "[block]\nprefix = 0900, 09x9\nprefix = 0939\nfarg = bl\xC3\xA5\n");
+    StartProgram();
+    // With the other problems of the start, in its one notice.
+    const QStringList notice = StartupNotice();
+    ASSERT_EQ(notice.size(), 1);
+    EXPECT_TRUE(notice[0].contains(QStringLiteral("rad 2:"))) << notice[0].toStdString();
+    EXPECT_TRUE(notice[0].contains(QStringLiteral("rad 4: okänd nyckel \"farg\""))) << notice[0].toStdString();
+    EXPECT_FALSE(notice[0].contains(QStringLiteral("rad 3:")));
+    EXPECT_EQ(Main().Decider().Rules().prefixes, std::vector<std::string>{"0939"});
+    EXPECT_EQ(dir.Read("ringlova-block.ini"), "[block]\nprefix = 0900, 09x9\nprefix = 0939\nfarg = bl\xC3\xA5\n");
+    const std::string call = "NMBR = 0939123456\r\n";
+    Main().ModemReceiveData(call.data(), static_cast<std::uint16_t>(call.size()));
+    EXPECT_FALSE(Main().CallNotice->Showing());  // the same lines are not told again by the calls
+    EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 namespace ringlova {
@@ -77,13 +79,53 @@ TEST_F(PipelineTest, WhenSoundAndLogBothFailTheLogErrorIsTheOneReported) {
     EXPECT_EQ(Only("line ").size(), 2u);
 }
 
-TEST_F(PipelineTest, AnUnreadableNameBaseFailsEachCallBeforeAnythingOfIt) {
+TEST_F(PipelineTest, ANameBaseThatCannotBeReadCostsTheCallsOnlyTheirNamesAndIsToldOnce) {
+    const std::string unreadable = "notice kan inte l\xE4sa namnbas.dat: Is a directory";
     std::filesystem::create_directory(kNameBaseFile);
-    EXPECT_EQ(Failures(kTwoCalls),
-              (Journal{"kan inte l\xE4sa namnbas.dat: Is a directory", "kan inte l\xE4sa namnbas.dat: Is a directory"}));
-    EXPECT_EQ(journal, Journal{"refresh"});
-    EXPECT_FALSE(dir.Exists(kCallLogFile));
-    EXPECT_TRUE(std::filesystem::is_directory(kNameBaseFile));
+    EXPECT_EQ(Failures(kTwoCalls), Journal{});
+    EXPECT_EQ(Only("notice "), Journal{unreadable});
+    EXPECT_EQ(Only("popup "), (Journal{"popup 0312345678|**** Inget namn ****|5000",
+                                       "popup 0812345678|**** Inget namn ****|5000"}));
+    EXPECT_EQ(Only("play ").size(), 20u);  // both numbers spoken
+    EXPECT_EQ(LoadLogLines().size(), 2u);
+    EXPECT_TRUE(Only("modem ").empty());
+    EXPECT_TRUE(std::filesystem::is_directory(kNameBaseFile));  // nothing written in its place
+
+    // Still unreadable: not told again. Readable in between: told again.
+    Block(kTwoCalls);
+    EXPECT_EQ(Only("notice ").size(), 1u);
+    std::filesystem::remove(kNameBaseFile);
+    dir.Write(kNameBaseFile, Entry("0312345678", "Nils", kIgnored));
+    Block(kTwoCalls);
+    EXPECT_EQ(Only("popup 0312345678|Nils").size(), 1u);
+    EXPECT_EQ(Only("modem ATA").size(), 1u);
+    std::filesystem::remove(kNameBaseFile);
+    std::filesystem::create_directory(kNameBaseFile);
+    Block(kTwoCalls);
+    EXPECT_EQ(Only("notice "), (Journal{unreadable, unreadable}));
+    EXPECT_EQ(LoadLogLines().size(), 8u);
+}
+
+// A name base its user may not read (root reads every file: CTest runs this
+// again as another user, tests/support/as_other_user.sh).
+class UnreadableNameBaseCallsTest : public PipelineTest {
+protected:
+    void SetUp() override {
+        if (::geteuid() == 0) GTEST_SKIP() << "root reads every file; run as another user";
+    }
+};
+
+TEST_F(UnreadableNameBaseCallsTest, CallsGoOnAsUnknownCallersAndTheFileKeepsItsBytes) {
+    const std::string base = Entry("0312345678", "Nils", kIgnored);
+    dir.Write(kNameBaseFile, base);
+    ::chmod(kNameBaseFile, 0200);
+    Block(kTwoCalls);
+    Block(kTwoCalls);
+    ::chmod(kNameBaseFile, 0600);
+    EXPECT_EQ(Only("notice "), Journal{"notice kan inte l\xE4sa namnbas.dat: Permission denied"});
+    EXPECT_TRUE(Only("modem ").empty());  // its reject flag could not be read
+    EXPECT_EQ(LoadLogLines().size(), 4u);
+    EXPECT_EQ(dir.Read(kNameBaseFile), base);
 }
 
 TEST_F(PipelineTest, AnUnreadableAreaCodeTableEndsEachCallAfterItsTitle) {

@@ -159,6 +159,31 @@ const FormCase kForms[] = {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, CallerIdForms, ::testing::ValuesIn(kForms));
 
+// With the search string NMBR= (lines written without blanks) the forms with
+// and without blanks are both calls, and the dialled number is still told apart.
+class CallerIdFormsWithoutBlanks : public CallerIdForms {};
+
+TEST_P(CallerIdFormsWithoutBlanks, GiveTheirCalls) {
+    main.SearchString = "NMBR=";
+    const FormCase& c = GetParam();
+    for (const std::string& block : c.blocks) Block(block);
+    std::vector<Call> expected = c.calls;
+    for (Call& call : expected) call.locality.erase(call.locality.find_last_not_of(' ') + 1);
+    EXPECT_EQ(Calls(), expected);
+}
+
+const FormCase kFormsWithoutBlanks[] = {
+    {"NMBR= without blanks", {kRing + "\r\nDATE=0321\r\nTIME=1405\r\nNMBR=0812345678\r\n" + kRing}, {kNils}},
+    {"NMBR= with a blank", {kRing + "\r\nNMBR= 0812345678\r\n" + kRing}, {kNils}},
+    {"withheld", {kRing + "\r\nNMBR=P\r\n" + kRing}, {kWithheld}},
+    {"DDN_NMBR= after NMBR=", {kRing + "\r\nNMBR=+46701234567\r\nDDN_NMBR=031123456\r\n" + kRing}, {kSeller}},
+    {"DDN_NMBR= before NMBR=", {kRing + "\r\nDDN_NMBR=031123456\r\nNMBR=0812345678\r\n" + kRing}, {kNils}},
+    {"DDN_NMBR= alone", {kRing + "\r\nDDN_NMBR=031123456\r\n" + kRing}, {kGothenburg}},
+    {"the blanked form with its blank before the =", {Ringing({"NMBR = 0812345678"})}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Blocks, CallerIdFormsWithoutBlanks, ::testing::ValuesIn(kFormsWithoutBlanks));
+
 TEST_F(PipelineTest, AnInternationalNumberIsTheNationalOneEverywhere) {
     dir.Write(kNameBaseFile, Entry("0812345678", "Nils Nilsson", kIgnored));
     // What one block does to the window side, the sound and the log.

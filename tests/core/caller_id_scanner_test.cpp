@@ -19,7 +19,7 @@ std::vector<std::string> Scan(const std::string& block, const std::string& searc
     for (std::size_t k = 1; k <= block.size(); ++k) {
         if (scanner.Advance(block[k - 1])) {
             numbers.push_back(CallerIdScanner::CleanNumber(
-                CallerIdScanner::CaptureNumber(block.data(), block.size(), k)));
+                CallerIdScanner::CaptureNumber(block.data(), block.size(), scanner.NumberAfter(k))));
         }
     }
     return numbers;
@@ -74,10 +74,33 @@ const ScanCase kScanCases[] = {
     {"+46 and the block ends", "NMBR = +46", "NMBR =", {"0        "}},
     {"another country's + as 00", "NMBR = +4989123456\r\n", "NMBR =", {"004989123456"}},
     {"a long foreign number keeps 12", "NMBR = +4915112345678\r\n", "NMBR =", {"004915112345"}},
-    {"0046 is left as sent", "NMBR = 004681234567\r\n", "NMBR =", {"004681234567"}},
+    {"0046 as the national 0", "NMBR = 0046812345678\r\n", "NMBR =", {"0812345678"}},
+    {"0046 and a mobile number", "NMBR = 0046701112233\r\n", "NMBR =", {"0701112233"}},
+    {"0046 and eight national digits", "NMBR = 00468123456\r\n", "NMBR =", {"08123456 "}},
+    {"0046 and twelve national digits", "NMBR = 004681234567890", "NMBR =", {"081234567890"}},
+    {"0046 and a blank is left as sent", "NMBR = 0046 70-111 22\r\n", "NMBR =", {"0046 70 111 "}},
+    {"0046 and the block ends", "NMBR = 0046", "NMBR =", {"0046     "}},
+    {"0045 is another country", "NMBR = 004533123456\r\n", "NMBR =", {"004533123456"}},
     {"+ and no digit is protected", "NMBR = +\r\n", "NMBR =", {kProtectedNumber}},
     {"+ and a blank is protected", "NMBR = + 46812345678\r\n", "NMBR =", {kProtectedNumber}},
     {"+ inside a number is a separator", "NMBR = 08+46123\r\n", "NMBR =", {"08 46123 "}},
+    // Lines written without blanks: a search string without a blank also
+    // matches when a number follows it at once.
+    {"no blank: NMBR=", "DATE=0321\r\nNMBR=0812345678\r\n", "NMBR=", {"0812345678"}},
+    {"no blank: NMBR= with a blank sent", "NMBR= 0812345678\r\n", "NMBR=", {"0812345678"}},
+    {"no blank: withheld", "NMBR=P\r\nNMBR=O\r\n", "NMBR=", {kProtectedNumber, kProtectedNumber}},
+    {"no blank: international", "NMBR=+46812345678\r\n", "NMBR=", {"0812345678"}},
+    {"no blank: eight digits", "NMBR=08123456\r\n", "NMBR=", {"08123456 "}},
+    {"no blank: block ends after the search string", "NMBR=", "NMBR=", {}},
+    {"no blank: a letter that starts no number", "NMBR=X0812345678\r\n", "NMBR=", {}},
+    {"no blank: a line end after the search string", "NMBR=\r\n", "NMBR=", {}},
+    {"no blank: two blanks keep the designed rule", "NMBR=  0812345678\r\n", "NMBR=", {kProtectedNumber}},
+    {"no blank: both forms in one block", "NMBR=0812345678\r\nNMBR= 031123456\r\n", "NMBR=",
+     {"0812345678", "031123456"}},
+    {"no blank: lower-case letters start no number", "NMBR=p\r\n", "NMBR=", {}},
+    {"default string and no blank sent", "NMBR=0812345678\r\n", "NMBR =", {}},
+    {"default string and a number right after the =", "NMBR =0812345678\r\n", "NMBR =", {}},
+    {"a string ending in a blank needs its two blanks", "NMBR = 0812345678\r\n", "NMBR = ", {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ScannerTable, ::testing::ValuesIn(kScanCases));
@@ -86,6 +109,26 @@ TEST(CallerIdScanner, TheCapturedCharactersAreScannedAgain) {
     // The 12 characters after a pattern can themselves hold the next pattern.
     EXPECT_EQ(Scan("A 0A 1", "A"), (std::vector<std::string>{"0  1     ", "1        "}));
     EXPECT_EQ(Scan("A A 08", "A"), (std::vector<std::string>{kProtectedNumber, "08       "}));
+}
+
+TEST(CallerIdScanner, ANumberRightAfterTheSearchStringStartsAtTheCompletingCharacter) {
+    CallerIdScanner scanner;
+    scanner.BeginBlock("NMBR=");
+    const std::string line = "NMBR=0812";
+    for (std::size_t k = 1; k < line.size() - 3; ++k) EXPECT_FALSE(scanner.Advance(line[k - 1]));
+    ASSERT_TRUE(scanner.Advance('0'));  // k = 6
+    EXPECT_TRUE(scanner.NumberStartsHere());
+    EXPECT_EQ(scanner.NumberAfter(6), 5u);
+    EXPECT_EQ(CallerIdScanner::MatchLength("NMBR=", line.data(), 5), 5u);
+    EXPECT_FALSE(scanner.Advance('8'));  // the number's own characters are scanned again
+
+    const std::string blanked = "NMBR= 0812";
+    scanner.BeginBlock("NMBR=");
+    for (std::size_t k = 1; k <= 5; ++k) EXPECT_FALSE(scanner.Advance(blanked[k - 1]));
+    ASSERT_TRUE(scanner.Advance(' '));
+    EXPECT_FALSE(scanner.NumberStartsHere());
+    EXPECT_EQ(scanner.NumberAfter(6), 6u);
+    EXPECT_EQ(CallerIdScanner::MatchLength("NMBR=", blanked.data(), 6), 6u);
 }
 
 TEST(CallerIdScanner, BeginBlockForgetsAPartialMatch) {

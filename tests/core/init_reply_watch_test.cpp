@@ -67,5 +67,40 @@ TEST(InitReplyTime, AReplyAfterTheWatchTimeIsNotTakenForTheInitString) {
     EXPECT_EQ(watch.Feed(error.data(), error.size(), start + 10s + 50ms), "ATZ");
 }
 
+TEST(InitReplyTime, NothingWithinTheWatchTimeIsToldOnce) {
+    const auto start = Clock::now();
+    const auto late = start + InitReplyWatch::kWatchTime + 1ms;
+    const std::string ok = "\r\nOK\r\n", ring = "\r\nRING\r\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> blocks;  // received before the time runs out
+        std::string lateBlock;            // received after it, before TimedOut is asked
+        bool timedOut;
+        std::string reply;
+    } cases[] = {
+        {"nothing at all", {}, "", true, ""},
+        {"only a RING", {ring}, "", true, ""},
+        {"OK in time", {ok}, "", false, "OK"},
+        {"ERROR in time", {"\r\nERROR\r\n"}, "", false, "ERROR"},
+        {"OK too late, seen before the timer", {}, ok, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InitReplyWatch watch;
+        watch.Begin("AT#CID=4", start);
+        for (const std::string& block : c.blocks) watch.Feed(block.data(), block.size(), start + 10ms);
+        EXPECT_FALSE(watch.TimedOut(start + 20ms));
+        if (!c.lateBlock.empty()) watch.Feed(c.lateBlock.data(), c.lateBlock.size(), late);
+        EXPECT_EQ(watch.TimedOut(late), c.timedOut);
+        EXPECT_FALSE(watch.TimedOut(late + 1s));  // once only
+        EXPECT_EQ(watch.Reply(), c.reply);
+        EXPECT_EQ(watch.InitString(), "AT#CID=4");
+    }
+    InitReplyWatch cancelled;
+    cancelled.Begin("AT", start);
+    cancelled.Cancel();
+    EXPECT_FALSE(cancelled.TimedOut(start + 1h));
+}
+
 }  // namespace
 }  // namespace ringlova

@@ -64,6 +64,19 @@ TEST_F(NetworkCallTest, EveryCallIsPublishedWithItsFieldsOnceItsLineIsInTheLog) 
     EXPECT_TRUE(publisher.calls[1].Withheld);
     EXPECT_TRUE(publisher.calls[1].Rejected);
     EXPECT_FALSE(publisher.calls[2].Rejected);
+    EXPECT_TRUE(blocked.Known) << "in the name base";
+    EXPECT_FALSE(publisher.calls[2].Known);
+    EXPECT_EQ(blocked.WithheldReason, "");
+    EXPECT_EQ(blocked.SourceKind, "modem");
+}
+
+TEST_F(NetworkCallTest, AWithheldNumberSaysWhetherItWasPrivateOrUnavailable) {
+    Block("NMBR = P\r\nNMBR = O\r\nNMBR = \r\n");
+    ASSERT_EQ(publisher.calls.size(), 3u);
+    EXPECT_EQ(publisher.calls[0].WithheldReason, "private");
+    EXPECT_EQ(publisher.calls[1].WithheldReason, "unavailable");
+    EXPECT_EQ(publisher.calls[2].WithheldReason, "unavailable");
+    for (const NetworkCall& call : publisher.calls) EXPECT_EQ(call.Number, kProtectedNumber);
 }
 
 TEST_F(NetworkCallTest, TheNetworkHearsOfACallBeforeItsDigitsPlay) {
@@ -116,6 +129,29 @@ TEST_F(NetworkCallTest, AReceivedCallFollowsThisComputersOnRingSettings) {
     ASSERT_EQ(journal.size(), 2u);
     EXPECT_EQ(journal[0].rfind("line **SKYDDAT**", 0), 0u);
     EXPECT_EQ(journal[1], "refresh");
+}
+
+TEST_F(NetworkCallTest, AnOldCallIsListedAndLoggedOnlyAndTheKeptLastCallOnlyTitledAndListed) {
+    NetworkCall old = Received("031123", "Anna");
+    old.Old = true;
+    ShowNetworkCall(ring, surroundings, announcer, old);
+    const std::string line = ComposeLogLine("031123", "09:41:07", "2026-12-22", "Anna", "Solna");
+    EXPECT_EQ(journal, (Journal{"line " + line, "refresh"}));
+    EXPECT_EQ(dir.Read(kCallLogFile), line + "\r\n");
+
+    journal.clear();
+    ShowLastNetworkCall(ring, surroundings, Received("031123", "Anna"));
+    EXPECT_EQ(journal, (Journal{"title Senaste: 031123", "line " + line}));
+    EXPECT_EQ(dir.Read(kCallLogFile), line + "\r\n") << "no second log line";
+}
+
+TEST_F(NetworkCallTest, ALinesLabelIsShownInThePopUpAndNotLogged) {
+    NetworkCall call = Received("031123", "Anna");
+    call.Label = "Kontoret";
+    ShowNetworkCall(ring, surroundings, announcer, call);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal[0], "popup 031123|Anna (Kontoret)|5000");
+    EXPECT_EQ(dir.Read(kCallLogFile), ComposeLogLine("031123", "09:41:07", "2026-12-22", "Anna", "Solna") + "\r\n");
 }
 
 TEST_F(NetworkCallTest, AReceivedCallWhoseDigitsCannotBePlayedIsStillLogged) {

@@ -44,7 +44,14 @@ public:
         if (failRefresh) throw std::runtime_error("kan inte l\xE4sa ringlova.log: Permission denied");
     }
 
+    void NoteCall(const NotedCall& call) override {
+        noted.push_back(call.number + "|" + call.name + (call.rejected ? "|rejected" : "") +
+                        (call.blocked ? "|blocked" : ""));
+    }
+    void ShowNotice(const std::string& text) override { journal_.push_back("notice " + text); }
+
     bool failRefresh = false;  // a viewer whose log cannot be read
+    Journal noted;             // what NoteCall was told, one entry per call
 
 private:
     Journal& journal_;

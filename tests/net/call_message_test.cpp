@@ -224,23 +224,111 @@ TEST(CallMessageTest, MangledMessagesAreDroppedOrGiveAnEightyColumnLine) {
     EXPECT_GT(calls, 0u) << "no mangled message was still a call: the test mangles too much";
 }
 
-TEST(CallMessageTest, IsoTimesInEveryAllowedForm) {
+TEST(CallMessageTest, ATimeIsTheMomentItsZoneSaysShownInLocalTime) {
+    SwedishTime swedish;
     struct Case {
         const char* text;
-        int hour;
+        std::int64_t epoch;
+        LocalDateTime local;  // in Sweden
     };
-    const Case cases[] = {{"2026-12-22T14:05:00Z", 14},
-                          {"2026-12-22T14:05:00.123+01:00", 14},
-                          {"2026-12-22t03:05:00-05:30", 3},
-                          {"2024-02-29T00:00:00Z", 0}};
+    const Case cases[] = {
+        {"2026-12-22T14:05:00Z", 1797948300, {2026, 12, 22, 15, 5, 0}},
+        {"2026-12-22T14:05:00z", 1797948300, {2026, 12, 22, 15, 5, 0}},
+        {"2026-12-22T15:05:00+01:00", 1797948300, {2026, 12, 22, 15, 5, 0}},
+        {"2026-12-22T15:05:00.123+01:00", 1797948300, {2026, 12, 22, 15, 5, 0}},
+        {"2026-12-22t08:35:00-05:30", 1797948300, {2026, 12, 22, 15, 5, 0}},
+        {"2026-07-01T12:00:00Z", 1782907200, {2026, 7, 1, 14, 0, 0}},  // summer time
+        {"2024-02-29T23:30:00Z", 1709249400, {2024, 3, 1, 0, 30, 0}},  // over midnight
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         const auto t = ParseIsoTime(c.text);
-        ASSERT_TRUE(t) << c.text;
-        EXPECT_EQ(t->hour, c.hour);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->EpochSeconds, c.epoch);
+        EXPECT_EQ(FormatShortDate(t->Local) + " " + FormatLongTime(t->Local),
+                  FormatShortDate(c.local) + " " + FormatLongTime(c.local));
     }
     for (const char* bad : {"2025-02-29T00:00:00Z", "2026-13-01T00:00:00Z", "2026-12-22T14:05:00+1:00",
-                            "2026-12-22T14:05:00.+01:00", "26-12-22T14:05:00Z", "2026-12-22T14:05Z"}) {
+                            "2026-12-22T14:05:00.+01:00", "26-12-22T14:05:00Z", "2026-12-22T14:05Z",
+                            "2026-12-22T14:05:00"}) {
         EXPECT_FALSE(ParseIsoTime(bad)) << bad;
+    }
+}
+
+TEST(CallMessageTest, VersionTwoAddsItsFieldsAndReadsBack) {
+    SwedishTime swedish;
+    struct Case {
+        NetworkCall call;
+        const char* numberClean;
+        const char* withheldReason;
+    };
+    NetworkCall padded = Call();
+    padded.Number = "08123456 ";  // as the scanner leaves a short number
+    padded.Known = true;
+    padded.Id = "a1b2-7";
+    padded.Label = "Kontoret";
+    NetworkCall privat = Call();
+    privat.Number = kProtectedNumber;
+    privat.Withheld = true;
+    privat.WithheldReason = "private";
+    NetworkCall unavailable = privat;
+    unavailable.WithheldReason = "unavailable";
+    const Case cases[] = {{padded, "08123456", ""}, {privat, "", "private"}, {unavailable, "", "unavailable"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call.Number + " " + c.withheldReason);
+        const std::string message = EncodeCallMessage(c.call, "ringlova-kontoret");
+        std::string error;
+        const auto v = ParseJson(message, error);
+        ASSERT_TRUE(v) << error;
+        // The first version's members come first and are as they were.
+        std::string keys;
+        for (const auto& [key, value] : v->items()) keys += key + " ";
+        EXPECT_EQ(keys,
+                  "number name locality time rejected withheld line source "
+                  "version id number_clean withheld_reason known source_kind label ");
+        EXPECT_EQ(v->at("number"), c.call.Number);
+        EXPECT_EQ(v->at("version"), 2);
+        EXPECT_EQ(v->at("number_clean"), c.numberClean);
+        EXPECT_EQ(v->at("withheld_reason"), c.withheldReason);
+        EXPECT_EQ(v->at("known"), c.call.Known);
+        EXPECT_EQ(v->at("source_kind"), "modem");
+        EXPECT_EQ(v->at("id"), c.call.Id);
+
+        const DecodedCall back = DecodeCallMessage(message);
+        ASSERT_TRUE(back.Call) << back.Problem;
+        EXPECT_EQ(back.Problem, "");
+        EXPECT_EQ(back.Call->Id, c.call.Id);
+        EXPECT_EQ(back.Call->Known, c.call.Known);
+        EXPECT_EQ(back.Call->WithheldReason, c.withheldReason);
+        EXPECT_EQ(back.Call->Label, c.call.Label);
+        EXPECT_EQ(back.Call->Source, "ringlova-kontoret");
+    }
+}
+
+TEST(CallMessageTest, OddNewFieldsAreLeftOutAndTheCallStillComes) {
+    struct Case {
+        std::string members;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {R"("id":"two words")", "\"id\" left out"},
+        {"\"id\":\"" + std::string(kMaxIdLength + 1, 'x') + "\"", "\"id\" left out"},
+        {R"("source":"a\nb")", "\"source\" left out"},
+        {R"("source_kind":"router box")", "\"source_kind\" left out"},
+        {R"("withheld":true,"withheld_reason":"secret")", "\"withheld_reason\" left out"},
+        {R"("label":"Kontoret\r\n")", "control characters in \"label\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.members);
+        const DecodedCall decoded = DecodeCallMessage(Message(R"("number":"0812345678",)" + c.members));
+        ASSERT_TRUE(decoded.Call) << decoded.Problem;
+        EXPECT_NE(decoded.Problem.find(c.problem), std::string::npos) << decoded.Problem;
+        EXPECT_EQ(decoded.Call->Id.find(' '), std::string::npos);
+        EXPECT_EQ(decoded.Call->Source.find('\n'), std::string::npos);
+    }
+    for (const char* wrongType : {R"("id":7)", R"("known":"yes")", R"("label":[])", R"("withheld_reason":false)"}) {
+        EXPECT_FALSE(DecodeCallMessage(Message(R"("number":"0812345678",)" + std::string(wrongType))).Call)
+            << wrongType;
     }
 }
 

@@ -7,7 +7,9 @@
 # Usage: end_to_end.sh <ringlova> <ringlova-modemsim> <scripts folder>
 # (KEEP_WORK=1 keeps the programs' folders and the broker's log for a look afterwards.)
 set -euo pipefail
+shopt -s extglob
 export LC_ALL=C  # columns are counted in bytes (CP1252)
+export TZ=UTC0   # a received time is shown in the display's zone: here UTC
 program=$(realpath "$1")
 modemsim=$(realpath "$2")
 source "$3/test-mqtt-broker.sh"
@@ -136,6 +138,8 @@ cmp -s "$pub_log" "$disp_log" || fail "the display's log differs from the publis
 # The last call is retained, and the publisher says it is online.
 last=$(mosquitto_sub -h 127.0.0.1 -p "$port" -t "$topic/last" -C 1 -W 5)
 [[ $last == *'"number":"**SKYDDAT**"'*'"withheld":true'* ]] || fail "retained last call: $last"
+[[ $last == *'"version":2'*'"number_clean":""'*'"withheld_reason":"'@(private|unavailable)'"'* ]] ||
+  fail "the retained last call is no v2 message: $last"
 [[ $(mosquitto_sub -h 127.0.0.1 -p "$port" -t "$topic/status" -C 1 -W 5) == online ]] || fail "status is not online"
 
 # 4. Hostile messages to the display, then a good one.
@@ -152,7 +156,8 @@ hostile -m '{"number":"044812736","name":"Ringlova","locality":"Solna","time":"2
 within 10 has_lines "$disp_log" 6 || fail "the messages after the hostile ones did not arrive"
 mapfile -t logged < <(tr -d '\r' <"$disp_log")
 for line in "${logged[@]}"; do (( ${#line} == 80 )) || fail "a display line is ${#line} columns: '$line'"; done
-[[ ${logged[4]} == "0812345678   14:05   26-12-22   Rad  brytning ? Sn"$'\xf6'"gu"* ]] \
+# 14:05:00+01:00 is 13:05 in UTC; 14:06:00Z is 14:06.
+[[ ${logged[4]} == "0812345678   13:05   26-12-22   Rad  brytning ? Sn"$'\xf6'"gu"* ]] \
   || fail "the name with line ends was not made safe: '${logged[4]}'"
 [[ ${logged[5]} == "044812736    14:06   26-12-22   Ringlova              Solna"* ]] || fail "last line: '${logged[5]}'"
 (($(grep -c 'dropped' "$work/disp/ringlova-mqtt.log") == 5)) || fail "the diagnostic log does not name the 5 dropped messages"

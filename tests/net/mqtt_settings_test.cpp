@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +34,11 @@ TEST(MqttSettingsTest, TheFileGivesEveryKeyAndTheDefaultsForTheRest) {
         "# a comment = not a key\r\n"
         "password_file = /home/anna/.mqtt-lösen\r\n"
         "ca_file = ca.pem\r\n"
+        "cert_file = klient.pem\r\n"
+        "key_file = klient.key\r\n"
         "client_id = köket\r\n"
+        "protocol = 3.1.1\r\n"
+        "lines = kontoret, hemma ,,kontoret\r\n"
         "homeassistant = 1\r\n"
         "unknown = passed over\r\n"
         "no equals sign\r\n");
@@ -44,7 +51,13 @@ TEST(MqttSettingsTest, TheFileGivesEveryKeyAndTheDefaultsForTheRest) {
     EXPECT_EQ(s.PasswordFile, "/home/anna/.mqtt-lösen");
     EXPECT_EQ(s.CaFile, "ca.pem");
     EXPECT_EQ(s.ClientId, "köket");
+    EXPECT_EQ(s.CertFile, "klient.pem");
+    EXPECT_EQ(s.KeyFile, "klient.key");
+    EXPECT_TRUE(s.Mqtt311);
+    EXPECT_EQ(s.Lines, (std::vector<std::string>{"kontoret", "hemma"}));
     EXPECT_TRUE(s.HomeAssistant);
+    EXPECT_FALSE(ParseMqttSettings("[mqtt]\nprotocol = 5\n").Mqtt311);
+    EXPECT_FALSE(ParseMqttSettings("[mqtt]\n").Mqtt311);
 }
 
 TEST(MqttSettingsTest, ValuesThatCannotWorkAreRefusedNamingFileAndKey) {
@@ -58,6 +71,8 @@ TEST(MqttSettingsTest, ValuesThatCannotWorkAreRefusedNamingFileAndKey) {
         {"[mqtt]\nport = 123456789012\n", "port"}, {"[mqtt]\nrole = both\n", "role"},
         {"[mqtt]\ntopic = ringlova/#\n", "topic"}, {"[mqtt]\ntopic = a/+/b\n", "topic"},
         {"[mqtt]\nhost = \xE5\n", "UTF-8"},
+        {"[mqtt]\nprotocol = 4\n", "protocol"},  {"[mqtt]\nline = a/b\n", "linje"},
+        {"[mqtt]\nline = #\n", "linje"},          {"[mqtt]\nlines = ok, in+valid\n", "linje"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -95,6 +110,13 @@ TEST(MqttSettingsTest, WhatIsWrittenReadsBackTheSame) {
     s.Username = "anna";
     s.PasswordFile = "lösen";
     s.ClientId = "vardagsrummet";
+    s.CaFile = "ca.pem";
+    s.CertFile = "klient.pem";
+    s.KeyFile = "klient.key";
+    s.Mqtt311 = true;
+    s.Line = "kontoret";
+    s.Label = "Kontoret, växeln";
+    s.Lines = {"a", "b-2"};
     s.HomeAssistant = true;
     WriteMqttSettings(s);
     const auto back = ReadMqttSettings();
@@ -103,11 +125,22 @@ TEST(MqttSettingsTest, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(back->Role, MqttRole::Display);
 }
 
-TEST(MqttSettingsTest, EachComputerAndRoleHasItsOwnClientId) {
+TEST(MqttSettingsTest, EachComputerUserFolderAndRoleHasItsOwnClientId) {
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
-    EXPECT_EQ(DefaultClientId(MqttRole::Publish), std::string("ringlova-") + host);
-    EXPECT_EQ(DefaultClientId(MqttRole::Display), std::string("ringlova-") + host + "-display");
+    std::string publish, display;
+    {
+        test::TempWorkDir dir;
+        publish = DefaultClientId(MqttRole::Publish);
+        display = DefaultClientId(MqttRole::Display);
+        EXPECT_EQ(DefaultClientId(MqttRole::Publish), publish) << "the same for the same folder";
+    }
+    EXPECT_EQ(publish.rfind(std::string("ringlova-") + host + "-", 0), 0u) << publish;
+    EXPECT_EQ(display.rfind(std::string("ringlova-") + host + "-display-", 0), 0u) << display;
+    EXPECT_EQ(publish.size(), std::string("ringlova-").size() + std::strlen(host) + 9);
+    // Two programs in two folders of one user (two displays on one computer) differ.
+    test::TempWorkDir other;
+    EXPECT_NE(DefaultClientId(MqttRole::Publish), publish);
     MqttSettings s;
     s.ClientId = "eget";
     EXPECT_EQ(EffectiveClientId(s), "eget");

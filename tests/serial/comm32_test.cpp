@@ -149,13 +149,20 @@ TEST_F(Comm32Test, StartingTwiceIsRefusedAndLeavesThePortWorking) {
 
 TEST_F(Comm32Test, OpenFailuresLeaveTheComponentClosed) {
     dir.Write("COM5", "not a device");
+    std::filesystem::create_symlink("/dev/serial/by-id/usb-none-if00", "COM6");
     struct Case {
         const char* port;
         const char* error;
+        const char* reason;  // the line beside it
     } cases[] = {
-        {"COM5", "File handle is not a comm handle. "},
-        {"COM99", "Error opening com port"},  // no COM99 here, and no /dev/ttyS98
-        {"missing-device", "Error opening com port"},
+        {"COM5", "File handle is not a comm handle. ",
+         "Kan inte \xF6ppna COM5: det \xE4r ingen serieport utan en vanlig fil."},
+        {"COM99", "Error opening com port",  // no COM99 here, and no /dev/ttyS98
+         "Kan inte \xF6ppna COM99 (/dev/ttyS98): porten finns inte."},
+        {"COM6", "Error opening com port",
+         "Kan inte \xF6ppna COM6 (l\xE4nk till /dev/serial/by-id/usb-none-if00): enheten som l\xE4nken pekar p\xE5 "
+         "finns inte (\xE4r modemet urkopplat?)."},
+        {"missing-device", "Error opening com port", "Kan inte \xF6ppna missing-device: porten finns inte."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
@@ -164,7 +171,9 @@ TEST_F(Comm32Test, OpenFailuresLeaveTheComponentClosed) {
             modem.StartComm();
             FAIL() << "no error";
         } catch (const ECommsError& e) {
-            EXPECT_STREQ(e.what(), c.error);
+            EXPECT_EQ(e.Message(), c.error);
+            EXPECT_EQ(e.Reason(), c.reason);
+            EXPECT_EQ(std::string(e.what()), std::string(c.error) + "\n" + c.reason);
         }
         EXPECT_FALSE(modem.IsOpen());
         EXPECT_FALSE(Write("x"));
@@ -183,7 +192,10 @@ TEST_F(Comm32Test, TwoComponentsCannotHoldOnePort) {
         other.StartComm();
         FAIL() << "no error";
     } catch (const ECommsError& e) {
-        EXPECT_STREQ(e.what(), "Error opening com port");
+        EXPECT_EQ(e.Message(), "Error opening com port");
+        // This very process holds it: nobody else to name.
+        EXPECT_EQ(e.Reason(), "Kan inte \xF6ppna COM2 (l\xE4nk till " + pty.SlavePath() +
+                                  "): porten anv\xE4nds av ett annat program.");
     }
     EXPECT_FALSE(other.IsOpen());
     modem.StopComm();

@@ -2,7 +2,9 @@
 // opened, and a process that ends with the port open gives back its settings.
 #include "tests/serial/comm32_fixture.h"
 
+#include <filesystem>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -15,7 +17,7 @@ using test::Comm32Test;
 // serial_port_holder on a port, with a pipe to its standard input.
 class Holder {
 public:
-    explicit Holder(const std::string& port) {
+    explicit Holder(const std::string& port, const std::string& program = SERIAL_PORT_HOLDER) {
         int in[2], out[2];
         EXPECT_EQ(::pipe(in), 0);
         EXPECT_EQ(::pipe(out), 0);
@@ -25,8 +27,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const char* argv[] = {SERIAL_PORT_HOLDER, port.c_str(), nullptr};
-        EXPECT_EQ(::posix_spawn(&pid_, SERIAL_PORT_HOLDER, &actions, nullptr, const_cast<char**>(argv), environ), 0);
+        const char* argv[] = {program.c_str(), port.c_str(), nullptr};
+        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
@@ -38,6 +40,7 @@ public:
     ~Holder() { Exit(); }
 
     const std::string& Said() const { return said_; }
+    pid_t Pid() const { return pid_; }
     int Exit() {
         if (input_ >= 0) ::close(input_);
         input_ = -1;
@@ -60,11 +63,49 @@ TEST_F(Comm32Test, APortHeldByAnotherProcessCannotBeOpened) {
         modem.StartComm();
         FAIL() << "no error";
     } catch (const ECommsError& e) {
-        EXPECT_STREQ(e.what(), "Error opening com port");
+        EXPECT_EQ(e.Message(), "Error opening com port");
+        // The holder is named by its command name, cut by the kernel to 15 characters.
+        EXPECT_EQ(e.Reason(), "Kan inte \xF6ppna COM2 (l\xE4nk till " + pty.SlavePath() +
+                                  "): porten anv\xE4nds av ett annat program: serial_port_hol (pid " +
+                                  std::to_string(holder.Pid()) + ").");
     }
     EXPECT_FALSE(modem.IsOpen());
     holder.Exit();
     EXPECT_TRUE(modem.StartComm());
+}
+
+TEST_F(Comm32Test, APortThatAnotherRinglovaHoldsSaysItRunsAlready) {
+    // The holder under the program's own name, as a second copy would be.
+    std::filesystem::copy_file(SERIAL_PORT_HOLDER, "ringlova");
+    std::filesystem::permissions("ringlova", std::filesystem::perms::owner_all);
+    Holder holder("COM2", (dir.path() / "ringlova").string());
+    ASSERT_EQ(holder.Said(), "open");
+    try {
+        modem.StartComm();
+        FAIL() << "no error";
+    } catch (const ECommsError& e) {
+        EXPECT_EQ(e.Message(), "Error opening com port");
+        EXPECT_EQ(e.Reason(), "Kan inte \xF6ppna COM2 (l\xE4nk till " + pty.SlavePath() +
+                                  "): porten anv\xE4nds av Ringlova (pid " + std::to_string(holder.Pid()) +
+                                  "): Ringlova k\xF6rs redan.");
+    }
+}
+
+TEST_F(Comm32Test, APortNobodyMayOpenSaysWhichGroupToJoin) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root opens every device; run as another user";
+    ASSERT_EQ(::chmod(pty.SlavePath().c_str(), 0), 0);
+    try {
+        modem.StartComm();
+        FAIL() << "no error";
+    } catch (const ECommsError& e) {
+        EXPECT_EQ(e.Message(), "Error opening com port");
+        EXPECT_NE(e.Reason().find("du f\xE5r inte anv\xE4nda porten. Serieportar \xE4r till f\xF6r gruppen dialout: "
+                                  "sudo adduser "),
+                  std::string::npos)
+            << e.Reason();
+        EXPECT_NE(e.Reason().find(" dialout, och logga sedan in igen"), std::string::npos) << e.Reason();
+    }
+    EXPECT_FALSE(modem.IsOpen());
 }
 
 TEST_F(Comm32Test, AProcessEndingWithThePortOpenRestoresItsSettings) {

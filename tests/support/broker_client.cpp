@@ -59,6 +59,14 @@ void BrokerClient::Publish(const std::string& topic, const std::string& payload,
     Loop(20);
 }
 
+void BrokerClient::Flood(const std::string& topic, const std::vector<std::string>& payloads) {
+    for (const std::string& payload : payloads) {
+        mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 0, false);
+        mosquitto_loop_write(mosq_, 1);
+    }
+    Loop(100);
+}
+
 const std::vector<WireMessage>& BrokerClient::WaitFor(std::size_t count, std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (received_.size() < count && std::chrono::steady_clock::now() < until) {

@@ -38,6 +38,8 @@ public:
 
     void Subscribe(const std::string& pattern);
     void Publish(const std::string& topic, const std::string& payload, bool retain = false);
+    // Many messages at once (QoS 0), as fast as the socket takes them.
+    void Flood(const std::string& topic, const std::vector<std::string>& payloads);
     // Waits until `count` messages have arrived in all, or the time is up; all so far.
     const std::vector<WireMessage>& WaitFor(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10));
 

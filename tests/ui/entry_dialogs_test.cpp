@@ -99,14 +99,17 @@ TEST_F(EntryDialogTest, AddShowsEveryComplaintThatHoldsAndWritesNothing) {
     // settings line is "0000000000~0", a line like any other for the duplicate test.
     const std::string before = Entry("0811", "Anna");
     const Case cases[] = {
-        {"08 123", "Berit", {"bad number"}},
-        {"08-123", "Berit", {"bad number"}},
-        {"+46812", "Berit", {"bad number"}},
+        {"08 12a", "Berit", {"bad number"}},
+        {"08*123", "Berit", {"bad number"}},
+        {"+46+812", "Berit", {"bad number"}},
+        {"-", "Berit", {"bad number"}},
+        {"0123456789012", "Berit", {"bad number"}},  // more digits than an entry holds
+        {"+46 811", "Berit", {"number taken"}},      // 0811 in national form
         {"0812", "Be:rit", {"bad name"}},
         {"0811", "Berit", {"number taken"}},
         {"0812", "Anna", {"name taken"}},
         {"0812", "0000000000~0", {"name taken"}},
-        {"08 1", ":", {"bad number", "bad name"}},
+        {"08 x", ":", {"bad number", "bad name"}},
         {"0811", "Anna", {"number taken", "name taken"}},
         {"0811", "Ann:a", {"bad name", "number taken"}},
     };
@@ -131,6 +134,26 @@ TEST_F(EntryDialogTest, AddShowsEveryComplaintThatHoldsAndWritesNothing) {
             EXPECT_TRUE(Shown().isEmpty());
             dialog.reject();
         });
+    }
+}
+
+TEST_F(EntryDialogTest, AddTakesNumbersAsPeopleWriteThemAndStoresTheNationalDigits) {
+    const struct {
+        const char* typed;
+        std::string stored;
+    } cases[] = {
+        {"+46 70-111 22 33", "0701112233"}, {"070-111 22 33", "0701112233"}, {"0046 70 111 22 33", "0701112233"},
+        {"+46 (0)8 123 45 67", "081234567"}, {"08/12 34 56", "08123456"},  {"+44 20 7946", "0044207946"},
+    };
+    for (const auto& c : cases) {
+        WriteBase("");
+        Open();
+        Add([&](TForm13& dialog) {
+            dialog.Edit1->setText(QString::fromLatin1(c.typed));
+            dialog.Edit2->setText("Berit");
+            dialog.ok->click();
+        });
+        EXPECT_EQ(Base(), Entry(c.stored, "Berit")) << c.typed;
     }
 }
 
@@ -247,7 +270,9 @@ TEST_F(EntryDialogTest, ChangeWritesWhatIsTypedExceptAColonInTheName) {
     };
     const Case cases[] = {
         {"", "", false, Entry("", "", "0000000000~")},
-        {"08-12 34", "Bertil", true, Entry("08-12 34", "Bertil", "0100000000~")},  // a duplicate name too
+        {"08-12 34", "Bertil", true, Entry("081234", "Bertil", "0100000000~")},  // a duplicate name too
+        {"+46 70-111 22 33", "Cilla", false, Entry("0701112233", "Cilla", "0000000000~")},
+        {"08x", "Doris", false, Entry("08x", "Doris", "0000000000~")},  // not a number: as typed
         {"0822", "Anna", false, Entry("0822", "Anna", "0000000000~")},            // a duplicate number too
         {"0811", "An:na", false, ""},
         {"0811", ":0822", false, ""},
@@ -304,8 +329,8 @@ TEST_F(EntryDialogTest, FieldsTakeOnlyWhatTheCodePageHoldsUpToTheirLength) {
         dialog->Edit2->insert("abcdefghijklmnopqrstuvwxyz");
         EXPECT_EQ(dialog->Edit2->text().size(), TEntryDialog::kNameLength);
         dialog->Edit1->clear();
-        dialog->Edit1->insert("01234567890123456");
-        EXPECT_EQ(dialog->Edit1->text(), "012345678901");
+        dialog->Edit1->insert("0123456789012345678901234567");  // room for blanks and dashes
+        EXPECT_EQ(dialog->Edit1->text(), "012345678901234567890123");
     }
 }
 

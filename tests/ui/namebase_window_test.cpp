@@ -244,3 +244,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace ringlova::test
+
+namespace ringlova::test {
+namespace {
+
+TEST_F(NameBaseUiTest, TheListMarksTheEntriesWhoseCallsAreRejected) {
+    WriteBase(Entry("0811", "Cecilia") + Entry("0822", "Anna", kIgnored) + Entry("0833", "Bertil") +
+              Entry("0844", "Anna"));
+    Open();
+    ASSERT_EQ(Rows(), (QStringList{"Anna", "Anna", "Bertil", "Cecilia"}));
+    QAbstractItemModel* model = form3.ComboBox1->model();
+    QStringList marked;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const bool blocked = !model->data(index, Qt::DecorationRole).isNull();
+        EXPECT_EQ(model->data(index, Qt::ToolTipRole).toString().contains(QStringLiteral("Spärrad")), blocked);
+        marked.append(model->data(index).toString() + (blocked ? QStringLiteral(" (sp\u00E4rrad)") : QString()));
+    }
+    // Equal names keep their file order, each with its own mark.
+    EXPECT_EQ(marked, (QStringList{QStringLiteral("Anna (sp\u00E4rrad)"), "Anna", "Bertil", "Cecilia"}));
+    PickName("Anna");
+    EXPECT_EQ(form3.Label8->text(), "Anna");  // the name as it stands, no mark in it
+}
+
+}  // namespace
+}  // namespace ringlova::test

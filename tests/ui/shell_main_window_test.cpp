@@ -22,6 +22,7 @@
 #include "ui/parts/lamp.h"
 #include "ui/parts/message_box.h"
 #include "ui/parts/ttimer.h"
+#include "ui/text.h"
 
 #include <QAction>
 #include <QMenu>
@@ -139,13 +140,15 @@ TEST_F(MainWindowTest, MenusHaveTheirCaptionsAccessKeysAndStatesInOrder) {
         {form->Arkiv, {"&Avsluta", "&Minimera"}},
         {form->StartStopp, {"&Start", "Sto&p (off)", "Initialisera &modemet (off)"}},
         {form->Installningar, {"&Inställningar...", "&Vid ringning..."}},
-        {form->Namnbas, {"&Namnbas..."}},
+        {form->Namnbas, {"&Namnbas...", "-", "&Spärrar...", "&Importera kontakter...", "&Exportera till CSV..."}},
         {form->Frger1, {"&Bakgrund", "&Textrutor"}},
         {form->Bakgrund, colours},
         {form->Textrutor, colours},
         {form->Loggfil, {"Visa &loggfilen..."}},
         {form->Hjlp1, {"&Om Ringlova..."}},
-        {form->PopupMenu1, {"&Avsluta", "-", "&Namnbas", "&Loggfil", "-", "&Start", "Sto&p (off)", "-", "&Maxmiera"}},
+        // The design's items, then the block action, off until a call has come.
+        {form->PopupMenu1, {"&Avsluta", "-", "&Namnbas", "&Loggfil", "-", "&Start", "Sto&p (off)", "-", "&Maxmiera",
+                            "-", "Spärra senaste samtal (off)"}},
     };
     for (const auto& m : menus) {
         SCOPED_TRACE(m.menu->title().toStdString());
@@ -201,17 +204,19 @@ TEST_F(MainWindowTest, AFailedStartIsShownAndLeavesTheWindowNotListening) {
         const char* error;
     };
     const Case cases[] = {
+        // The design's text, and beside it the device tried and the reason.
         {"an ordinary file", [](const test::TempWorkDir& d) { d.Write("COM2", "not a device"); },
-         "File handle is not a comm handle. "},
+         "File handle is not a comm handle. \nKan inte \xF6ppna COM2: det \xE4r ingen serieport utan en vanlig fil."},
         {"a link to nothing", [](const test::TempWorkDir&) { std::filesystem::create_symlink("/nonexistent/tty", "COM2"); },
-         "Error opening com port"},
+         "Error opening com port\nKan inte \xF6ppna COM2 (l\xE4nk till /nonexistent/tty): enheten som l\xE4nken pekar "
+         "p\xE5 finns inte (\xE4r modemet urkopplat?)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove("COM2");
         c.prepare(dir);
         form->Start->trigger();
-        EXPECT_EQ(MessageBoxSeam::TakeErrors(), QStringList{QString::fromLatin1(c.error)});
+        EXPECT_EQ(MessageBoxSeam::TakeErrors(), QStringList{FromCp1252(c.error)});
         EXPECT_EQ(State(), kNotListening);
         EXPECT_FALSE(form->Modem->IsOpen());
     }
@@ -386,6 +391,36 @@ TEST_F(MainWindowTest, AHangUpAfterStoppingSendsNothingAndTheTimerStillStops) {
     form->ignoretimerTimer();
     EXPECT_FALSE(form->ignoretimer->Enabled());
     EXPECT_EQ(modem.ReceiveUntilQuiet(300ms), "");
+}
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(MainWindowTest, ABurstOfCallLinesPaintsTheCallListOncePerTurnOfTheEventLoop) {
+    ShowWindow();
+    test::ProcessEventsFor(std::chrono::milliseconds(100));
+    PaintCounter counter(form->Memo1->viewport());
+    form->AddCallLine(std::string(80, 'a'));
+    EXPECT_EQ(counter.paints, 1) << "the first line is painted at once (the digits may follow)";
+    for (int i = 0; i < 200; ++i) form->AddCallLine(std::string(80, 'b'));
+    EXPECT_EQ(counter.paints, 1) << "the rest of the burst waits for the next turn";
+    test::ProcessEventsFor(std::chrono::milliseconds(100));
+    EXPECT_LE(counter.paints, 3);
+    EXPECT_EQ(form->Memo1->blockCount(), 201);
+    // A line in a later turn is painted at once again.
+    const int before = counter.paints;
+    form->AddCallLine(std::string(80, 'c'));
+    EXPECT_EQ(counter.paints, before + 1);
 }
 
 }  // namespace
