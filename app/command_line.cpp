@@ -26,6 +26,8 @@ constexpr const char* kHelp =
     "                        skriv vad som hittades och sist Init=<str\u00e4ng>\n"
     "  -h, --help            visa den h\u00e4r hj\u00e4lpen och avsluta\n"
     "      --version         visa versionen och avsluta\n"
+    "      --export=FIL      skriv samtalsloggen som CSV till FIL (- f\u00f6r\n"
+    "                        standard ut) och avsluta, utan f\u00f6nster\n"
     "\n"
     "Qt:s egna flaggor, till exempel -platform offscreen, g\u00e5r ocks\u00e5 att ge.\n"
     "Se ringlova(1).\n";
@@ -52,6 +54,13 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     };
     constexpr std::string_view kDataDirEq = "--data-dir=";
     constexpr std::string_view kCheckModemEq = "--check-modem=";
+    constexpr std::string_view kExportEq = "--export=";
+    auto exportTo = [&result](std::string file) {
+        if (file.empty()) return false;
+        result.action = CommandLine::Action::Export;
+        result.exportFile = std::move(file);
+        return true;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         bool chosen = true;
@@ -72,6 +81,15 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         } else if (arg == "--data-dir") {
             if (i + 1 >= argc) return Failed("--data-dir beh\u00f6ver en mapp");
             chosen = chooseFolder(CommandLine::Folder::Named, argv[++i]);
+        } else if (arg == "--export" || arg.starts_with(kExportEq)) {
+            std::string file;
+            if (arg.starts_with(kExportEq)) {
+                file = arg.substr(kExportEq.size());
+            } else if (i + 1 < argc) {
+                file = argv[++i];
+            }
+            if (!exportTo(std::move(file))) return Failed("--export beh\u00f6ver en fil (eller - f\u00f6r standard ut)");
+            continue;
         } else if (arg.starts_with(kDataDirEq)) {
             chosen = chooseFolder(CommandLine::Folder::Named, std::string(arg.substr(kDataDirEq.size())));
         } else {
@@ -104,6 +122,7 @@ int Answer(const CommandLine& commandLine) {
         return 2;
     case CommandLine::Action::Run:
     case CommandLine::Action::CheckModem:
+    case CommandLine::Action::Export:
         break;
     }
     return 0;

@@ -12,6 +12,8 @@
 //                     talk to the modem on PORT (1-4 by the COMn rule, or a
 //                     device path; default the port of ringlova.ini), print what
 //                     was found and end, without a window (app/check_modem.h)
+//   --export=FILE     write the call log to FILE as CSV ("-": standard
+//                     output) and end, without a window (also "--export FILE")
 // Without either folder option the program works in the working directory.
 
 #include <string>
@@ -20,7 +22,7 @@
 namespace ringlova {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Error, CheckModem };
+    enum class Action { Run, Help, Version, Export, Error, CheckModem };
     enum class Folder { WorkingDirectory, UserData, Named };
 
     Action action = Action::Run;
@@ -28,6 +30,7 @@ struct CommandLine {
     std::string namedFolder;  // for Folder::Named
     std::string error;        // for Action::Error, in UTF-8 for the terminal
     std::string checkPort;    // for Action::CheckModem: as given, empty for ringlova.ini's
+    std::string exportFile;   // for Action::Export: the file, or "-"
     // The arguments for QApplication: the program name and all that is not ours.
     // The pointers are argv's; QApplication may remove the ones it takes.
     std::vector<char*> qtArguments;

@@ -1,4 +1,4 @@
-// Ringlova: the program entry. Answers --help and --version before anything
+// Ringlova: the program entry. Answers --help, --version and --export before anything
 // needs a display, builds the application, moves into the folder the program
 // works in, makes the real parts the windows use (the system's clock, the
 // sound server's player), creates the windows and runs the event loop until
@@ -7,6 +7,8 @@
 #include "app/command_line.h"
 #include "app/desktop_start.h"
 #include "app/exits.h"
+#include "app/export_command.h"
+#include "app/platform_choice.h"
 #include "app/program.h"
 #include "app/session_end.h"
 #include "core/clock.h"
@@ -23,7 +25,9 @@ int main(int argc, char** argv) {
     ringlova::CommandLine commandLine = ringlova::ParseCommandLine(argc, argv);
     // The modem check needs no display either.
     if (commandLine.action == ringlova::CommandLine::Action::CheckModem) return ringlova::RunCheckModem(commandLine);
+    if (commandLine.action == ringlova::CommandLine::Action::Export) return ringlova::RunExport(commandLine);
     if (commandLine.action != ringlova::CommandLine::Action::Run) return ringlova::Answer(commandLine);
+    ringlova::ChoosePlatform(argc, argv);
     int qtArgc = static_cast<int>(commandLine.qtArguments.size());
     QApplication app(qtArgc, commandLine.qtArguments.data());
     if (QApplication::arguments().size() > 1) {

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/desktop.h"
 #include "app/exits.h"
 #include "app/network.h"
 #include "app/position_file.h"
@@ -42,6 +43,7 @@ Program::Program(IClock& clock, IMediaPlayer& player, StartupErrors earlier) : s
     form4_ = std::make_unique<TForm4>();
     forms.Form4 = form4_.get();
     form7_ = std::make_unique<TForm7>();
+    form7_->SetClock(clock);  // today, for the search and the statistics
     forms.Form7 = form7_.get();
     form8_ = std::make_unique<TForm8>();
     forms.Form8 = form8_.get();
@@ -57,10 +59,12 @@ Program::Program(IClock& clock, IMediaPlayer& player, StartupErrors earlier) : s
     forms.Form14 = form14_.get();
     network_ = std::make_unique<ProgramNetwork>(main);
     startup_.Run([this] { network_->Start(); });
+    desktop_ = std::make_unique<ProgramDesktop>(main);
     main.Timer1->SetEnabled(true);
 }
 
 Program::~Program() {
+    desktop_.reset();
     network_.reset();
     Forms() = {};
     form14_.reset();

@@ -40,6 +40,8 @@ install(TARGETS ringlova ringlova-modemsim RUNTIME DESTINATION ${CMAKE_INSTALL_B
 list(TRANSFORM RINGLOVA_DEFAULT_FILES PREPEND ${RINGLOVA_DATA_DIR}/ OUTPUT_VARIABLE defaults)
 install(FILES ${defaults} DESTINATION ${CMAKE_INSTALL_DATADIR}/ringlova)
 install(FILES ${packaging}/ringlova.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# For software centres: what the program is, in English and Swedish.
+install(FILES ${packaging}/io.github.ringlova.Ringlova.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${packaging}/icons/ringlova.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size IN LISTS RINGLOVA_ICON_SIZES)
   install(FILES ${generated}/icons/${size}x${size}/ringlova.png
@@ -52,8 +54,8 @@ install(FILES ${packaging}/60-ringlova-modem.rules DESTINATION ${CMAKE_INSTALL_D
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ringlova)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Ringlova")
-set(CPACK_PACKAGE_CONTACT "Ringlova <ringlova@example.org>")
+set(CPACK_PACKAGE_VENDOR "The Ringlova developers")
+set(CPACK_PACKAGE_CONTACT "The Ringlova developers <ringlova@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Swedish caller-ID display for a voice modem")
 set(CPACK_PACKAGE_DESCRIPTION "Ringlova sits beside a voice modem on a serial port: it shows who is
 calling in a pop-up, speaks the number, keeps a log of every call and can
@@ -67,5 +69,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its platform plugins at run time, so no library dependency names them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, pulseaudio | pipewire-pulse")
+# qt6-wayland: the fallback platform on a Wayland session without XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, pulseaudio | pipewire-pulse, qt6-wayland")
 include(CPack)

@@ -92,10 +92,28 @@ PendingReplace PendingReplace::Write(const std::string& path, std::string_view b
     if (fd.get() < 0) ThrowIoError(kCannotCreate, temp, errno);
     PendingReplace pending(path, std::move(target), temp);  // removes the temp file should a step fail
     if (hadFile && ::fchmod(fd.get(), old.st_mode & 07777) != 0) ThrowIoError(kCannotWrite, path, errno);
-    WriteAllOrRaise(fd.get(), bytes, path);
-    if (::fsync(fd.get()) != 0) ThrowIoError(kCannotWrite, path, errno);
-    if (fd.Close() != 0) ThrowIoError(kCannotWrite, path, errno);
+    FillAndClose(fd.Release(), bytes, path);
     return pending;
+}
+
+PendingReplace PendingReplace::WritePrivate(const std::string& path, std::string_view bytes,
+                                            const std::string& shownName) {
+    const std::string& name = shownName.empty() ? path : shownName;
+    // mkstemp makes the file 0600 before a byte is in it, under a name no one
+    // else can have made ready for us.
+    std::string temp = DirectoryOf(path) + "/.ringlova-private.XXXXXX";
+    UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) ThrowIoError(kCannotWrite, name, errno);
+    PendingReplace pending(name, path, temp);
+    FillAndClose(fd.Release(), bytes, name);
+    return pending;
+}
+
+void PendingReplace::FillAndClose(int fd, std::string_view bytes, const std::string& name) {
+    int err = WriteAllBytes(fd, bytes);
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) ThrowIoError(kCannotWrite, name, err);
 }
 
 void PendingReplace::Commit() {

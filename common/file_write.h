@@ -35,6 +35,13 @@ public:
     [[nodiscard]] static PendingReplace Write(const std::string& path, std::string_view bytes,
                                               const std::string& tempPath, mode_t newMode = 0666);
 
+    // For a file that is the user's alone (a password): the new content goes
+    // to a new file of mode 0600 under a unique name beside path, and Commit
+    // renames it over path itself, whatever path is: a link is replaced, never
+    // followed. The texts name shownName (path unless told).
+    [[nodiscard]] static PendingReplace WritePrivate(const std::string& path, std::string_view bytes,
+                                                     const std::string& shownName = {});
+
     PendingReplace(PendingReplace&& other) noexcept;
     PendingReplace& operator=(PendingReplace&&) = delete;
     PendingReplace(const PendingReplace&) = delete;
@@ -50,6 +57,9 @@ public:
 
 private:
     PendingReplace(std::string path, std::string target, std::string temp);
+    // Writes the bytes, flushes them and closes fd (also on failure); raises
+    // IoError naming name.
+    static void FillAndClose(int fd, std::string_view bytes, const std::string& name);
 
     std::string path_;    // as the caller named it, for the error texts
     std::string target_;  // the file that is replaced: path with its links followed

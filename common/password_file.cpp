@@ -4,7 +4,6 @@
 #include "common/unique_fd.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,21 +54,8 @@ void WritePasswordFile(const std::string& path, std::string_view password, bool 
     if (state.kind == PasswordFileState::Kind::NotOurs && !replaceNotOurs) {
         throw NotOurPasswordFile(name + " " + state.why);
     }
-    // mkstemp makes the file 0600 before a byte of the password is in it.
-    std::string temp = DirectoryOf(path) + "/.ringlova-password.XXXXXX";
-    UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) ThrowIoError("kan inte skriva", name, errno);
-    int err = WriteAllBytes(fd.get(), std::string(password) + "\n");
-    if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
-    if (fd.Close() != 0 && err == 0) err = errno;
-    // rename replaces whatever the name is, a link included, and follows nothing.
-    if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        ThrowIoError("kan inte skriva", name, err);
-    }
-    UniqueFd dir(OpenRetrying(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    // A new file of mode 0600 renamed over the name: a link is replaced, never followed.
+    PendingReplace::WritePrivate(path, std::string(password) + "\n", name).Commit();
 }
 
 }  // namespace ringlova

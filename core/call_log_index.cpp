@@ -199,6 +199,51 @@ std::vector<std::string> CallLogIndex::ReadLines(std::size_t first, std::size_t 
     return lines;
 }
 
+std::vector<std::string> CallLogIndex::ReadRows(const std::vector<std::size_t>& rows) const {
+    std::vector<std::string> lines(rows.size());
+    if (rows.empty()) return lines;
+    ReadFd fd;
+    if (fd.get() < 0) ThrowIoError(kCannotRead, kCallLogFile, errno);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::size_t row = rows[i];
+        if (row >= LineCount()) continue;
+        const std::uint64_t from = lines_.starts.At(row);
+        std::string bytes(static_cast<std::size_t>(EndOfLine(row) - from), '\0');
+        bytes.resize(ReadAt(fd.get(), bytes.data(), bytes.size(), from));
+        lines[i] = std::string(WithoutLineEnd(bytes));
+    }
+    return lines;
+}
+
+void CallLogIndex::ForEachLine(std::size_t first,
+                               const std::function<void(std::size_t row, std::string_view line)>& visit) const {
+    if (first >= LineCount()) return;
+    ReadFd fd;
+    if (fd.get() < 0) ThrowIoError(kCannotRead, kCallLogFile, errno);
+    std::string bytes;
+    std::size_t row = first;
+    while (row < LineCount()) {
+        // As many whole lines as fit into one piece, at least one.
+        const std::uint64_t from = lines_.starts.At(row);
+        std::size_t last = row;
+        const std::size_t step = kChunk / kTypicalLine;
+        std::size_t probe = std::min(LineCount() - 1, row + step);
+        while (probe > row && EndOfLine(probe) - from > kChunk) probe = row + (probe - row) / 2;
+        last = std::max(last, probe);
+        bytes.resize(static_cast<std::size_t>(EndOfLine(last) - from));
+        bytes.resize(ReadAt(fd.get(), bytes.data(), bytes.size(), from));
+        for (; row <= last; ++row) {
+            const std::uint64_t start = lines_.starts.At(row) - from;
+            const std::uint64_t end = std::min<std::uint64_t>(EndOfLine(row) - from, bytes.size());
+            if (start >= bytes.size()) {
+                visit(row, {});
+                continue;
+            }
+            visit(row, WithoutLineEnd(std::string_view(bytes.data() + start, static_cast<std::size_t>(end - start))));
+        }
+    }
+}
+
 void CallLogIndex::Clear() {
     lines_ = Lines{};
     watch_.Forget();

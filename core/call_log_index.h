@@ -23,8 +23,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ringlova {
@@ -49,6 +51,17 @@ public:
     // file holds them now, without their line ends. Rows the file no longer
     // holds come back empty. Raises IoError when the file cannot be read.
     std::vector<std::string> ReadLines(std::size_t first, std::size_t count) const;
+
+    // The lines of the given rows (in the order given), read with the file
+    // opened once; rows beyond the index or no longer in the file come back
+    // empty. Raises IoError when the file cannot be read.
+    std::vector<std::string> ReadRows(const std::vector<std::size_t>& rows) const;
+
+    // Hands every line from row `first` to the end of the index to `visit`
+    // (its row and its bytes without the line end), in order, reading the
+    // file a large piece at a time: the way to look at every call without
+    // holding the log in memory. Raises IoError when the file cannot be read.
+    void ForEachLine(std::size_t first, const std::function<void(std::size_t row, std::string_view line)>& visit) const;
 
     // Forgets everything: no lines, and the next Update reads afresh.
     void Clear();

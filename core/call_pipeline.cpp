@@ -155,6 +155,7 @@ void CallPipeline::HandleCall(const std::string& number, const std::string& rawN
     // it, the network (which never waits or raises), 11. the spoken number,
     // which plays on while the program goes on.
     const std::string locality = FindLocality(number);
+    surroundings_.CallKnown(number, name, locality);
     const std::string line = ComposeLogLine(number, timeText, dateText, name, locality);
     const std::exception_ptr announceError =
         ListLogAndAnnounce(ring, surroundings_, announcer_, number, line, [&] {

@@ -23,6 +23,12 @@ public:
     // The application title (the task-bar text).
     virtual void SetApplicationTitle(const std::string& title) = 0;
 
+    // The call once its locality is known, just before its line is listed (CP1252
+    // texts, the number as cleaned): for the desktop's own notices of a call.
+    virtual void CallKnown(const std::string& number, const std::string& name, const std::string& locality) {
+        (void)number, (void)name, (void)locality;
+    }
+
     // Adds the line as the last line of the call list and repaints the list.
     virtual void AddCallLine(const std::string& line) = 0;
 

@@ -29,6 +29,7 @@ void ShowNetworkCall(const RingSettings& onRing, ICallSurroundings& surroundings
     // With several lines the pop-up says which one rang; the log keeps its columns.
     ShowCallWindows(ring, surroundings, call.Number,
                     call.Label.empty() ? call.Name : call.Name + " (" + call.Label + ")");
+    if (!call.Old) surroundings.CallKnown(call.Number, call.Name, call.Locality);
 
     // The line is made here from the call's fields, so its columns are this
     // program's whatever the sender wrote.

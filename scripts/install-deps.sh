@@ -6,6 +6,10 @@ set -euo pipefail
 packages=(
   # build
   g++ make cmake pkg-config qt6-base-dev libsndfile1-dev libpulse-dev libgtest-dev libbenchmark-dev
+  # the desktop: the notification area's owner watched through XFixes; Qt's Wayland platform
+  libxcb-xfixes0-dev qt6-wayland
+  # the statistics window's charts
+  qt6-charts-dev libqt6opengl6-dev
   # the installed program: its icon, Qt's Swedish texts, the Debian package and its checks
   librsvg2-bin qt6-translations-l10n qt6-qpa-plugins dpkg-dev desktop-file-utils lintian
   # calls on the network: the MQTT client library, and a broker and its clients for the tests
@@ -19,6 +23,9 @@ packages=(
   # tests: a sound server, a display, window managers, a notification area, window
   # inspection, a pseudo-terminal relay, sounds
   pulseaudio pulseaudio-utils xvfb xauth openbox icewm trayer xdotool x11-utils imagemagick socat sox
+  # tests: a private session bus for the notifications, a Wayland compositor, the
+  # metainfo's validator, the accessibility bus and its client
+  dbus-daemon dbus-bin weston appstream at-spi2-core python3-pyatspi
   # tests: a Swedish locale made with localedef, and the system's Swedish error texts
   locales libc-l10n
   # tests: the system calls of a file's append, traced (synced before it counts as done)

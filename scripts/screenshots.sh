@@ -51,6 +51,31 @@ crlf ":0812345678" "Nils Nilsson-Ekbom" "0000000000~0" ":0701234567" $'S\xe4ljar
   ":0905551234" "Zackarias Berg" "0000000000~0" ":0184442211" $'\xc4rla Ek' "0000000000~0" \
   ":0870001122" "Anders Andersson" "0000000000~0" > namnbas.dat
 crlf "08   Stockholm" $'031  G\xf6teborg' "070  Mobiltelefon" > ringlova.ort
+# Three months of calls before this run, for the log viewer's search and the
+# statistics window: most from a few callers, some unknown or withheld, more
+# in the evenings than at night.
+python3 - <<'PY'
+import datetime, random
+random.seed(7)
+callers = [("0812345678", "Nils Nilsson-Ekbom", "Stockholm", 9), ("0313456789", "\u00d6rjan \u00c5berg", "G\u00f6teborg", 6),
+           ("046987654 ", "\u00c5sa Lindstr\u00f6m", "******* Ok\u00e4nd ort *******", 5),
+           ("0701234567", "S\u00e4ljare AB", "Mobiltelefon", 4), ("0184442211", "\u00c4rla Ek", "******* Ok\u00e4nd ort *******", 3),
+           ("0870001122", "Anders Andersson", "Stockholm", 2), ("0905551234", "Zackarias Berg", "******* Ok\u00e4nd ort *******", 2),
+           ("0733334444", "**** Inget namn ****", "Mobiltelefon", 2), ("**SKYDDAT**", "** SKYDDAT NUMMER **",
+           "******* Ok\u00e4nd ort *******", 3)]
+weights = [c[3] for c in callers]
+today = datetime.date.today()
+with open("ringlova.log", "wb") as f:
+    for back in range(89, 0, -1):
+        day = today - datetime.timedelta(days=back)
+        for _ in range(random.choice([0, 1, 1, 2, 3, 4])):
+            number, name, place, _w = random.choices(callers, weights)[0]
+            hour = random.choice([8, 9, 10, 12, 13, 16, 17, 18, 18, 19, 19, 20, 21])
+            line = (number.ljust(13) + "%02d:%02d" % (hour, random.randrange(60)) + "   " +
+                    day.strftime("%y-%m-%d") + "   " + name.ljust(22)[:22] + place.ljust(26)[:26])
+            f.write(line.encode("cp1252") + b"\r\n")
+PY
+earlier=$(tr -cd '\n' < ringlova.log | wc -c)
 
 "$build/ringlova-modemsim" --log commands.log --delay-ms 1200 0812345678 031123456 0701234567 P 0701234567 \
   > modemsim.out 2>&1 &
@@ -101,11 +126,12 @@ click_at() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
 pick_name() { focus "$1"; click_at "$1" 110 70; click_at "$1" 110 103; }
 
 # The first call while its digits are spoken: the pop-up is on the screen with
-# its texts, and the call's line is in the list, although the log line comes
-# only after the digits.
+# its texts, and the call's line is in the list and in ringlova.log, which is
+# written before the digits.
 window '^Det ringer!$' >/dev/null
 shot 00-popup-during-the-digits
-log_lines() { [[ -f ringlova.log ]] && tr -cd '\n' < ringlova.log | wc -c || echo 0; }
+# The calls of this run in ringlova.log.
+log_lines() { [[ -f ringlova.log ]] && echo $(( $(tr -cd '\n' < ringlova.log | wc -c) - earlier )) || echo 0; }
 echo "  (taken with $(log_lines) calls in ringlova.log)"
 for _ in $(seq 1200); do
   (( $(log_lines) >= 5 )) && break
@@ -119,7 +145,20 @@ shot 03-tray-menu
 key Escape
 
 focus_main; key alt+l l
+viewer=$(window '^Ringlova Loggfil')
 shot 04-log-viewer
+# The search strip: a name typed, newest first; then the statistics window.
+key alt+s
+xdotool type --delay 30 'nils'
+key alt+f
+shot 04a-log-viewer-search
+key alt+i
+statistics=$(window '^Ringlova Statistik$')
+shot 04b-statistics
+focus "$statistics"; key alt+F4
+window_gone '^Ringlova Statistik$'
+focus "$viewer"
+key alt+f alt+s ctrl+a BackSpace
 key alt+o
 
 focus_main; key alt+h o

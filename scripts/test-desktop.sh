@@ -1,8 +1,8 @@
 # Sourced by the desktop tests and screenshots.sh: a private desktop as a user
 # has one, on a display of its own: Xvfb, a real window manager (openbox or
 # icewm, which frame the windows, map them late and change their minimised
-# state as they like) and trayer as the notification area in the bottom right
-# corner. Sets DISPLAY and appends the processes it starts to the array
+# state as they like), a session bus and trayer as the notification area in the
+# bottom right corner. Sets DISPLAY and DBUS_SESSION_BUS_ADDRESS and appends the processes it starts to the array
 # desktop_pids (the caller ends them, last first).
 #   start_test_desktop <folder> <openbox|icewm>
 start_test_desktop() {
@@ -17,6 +17,14 @@ start_test_desktop() {
     return 1
   fi
   export DISPLAY=:$(cat "$d/display")
+  # A session bus of the desktop's own (notifications, the watch on the
+  # notification area): without one, D-Bus would start one for the display by
+  # itself and leave it running.
+  dbus-daemon --session --nofork --print-address=4 4>"$d/bus" >"$d/bus.log" 2>&1 &
+  desktop_pids+=($!)
+  for i in $(seq 100); do [[ -s $d/bus ]] && break; sleep 0.05; done
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$d/bus")
+  export DBUS_SESSION_BUS_ADDRESS
   # The window manager reads its settings from a home of its own, so nothing
   # of the caller's desktop changes what the tests see.
   case $wm in

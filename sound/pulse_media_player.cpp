@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,9 @@ constexpr const char* kCannotOpen = "kan inte \xF6ppna";  // öppna
 // decoded far faster than it plays, and the gap between two digits (the drain
 // of one stream and the connection of the next) does not depend on it.
 constexpr pa_usec_t kTargetLatencyUsec = 250 * PA_USEC_PER_MSEC;
+
+// How long a cut-off waits for the worker to end before it goes on without it.
+constexpr std::chrono::milliseconds kCutOffWait{200};
 
 // Frames decoded and written at a time: small enough that a background sound
 // notices its stop flag within a few tens of milliseconds.
@@ -100,6 +104,22 @@ int PlayRest(SNDFILE* file, int channels, Stream& stream, Chunk& chunk, const st
         if (pa_simple_write(stream.handle, chunk.samples.data(), ChunkBytes(chunk, channels), &error) < 0)
             return error ? error : PA_ERR_UNKNOWN;
         ReadChunk(file, channels, chunk);
+    }
+    if (stop) {
+        // A drain cannot be cut off, and what is buffered lasts as long as the
+        // buffer: wait for the server to play it down while watching the flag,
+        // so that the next call's first digit never plays over this one's end
+        // (nor waits behind a server that plays nothing).
+        constexpr pa_usec_t kDrainedUsec = 20 * PA_USEC_PER_MSEC;
+        for (;;) {
+            if (stop->load()) {
+                pa_simple_flush(stream.handle, &error);
+                return 0;
+            }
+            const pa_usec_t left = pa_simple_get_latency(stream.handle, &error);
+            if (left == static_cast<pa_usec_t>(-1) || left <= kDrainedUsec) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     if (pa_simple_drain(stream.handle, &error) < 0) return error ? error : PA_ERR_UNKNOWN;
     return 0;
@@ -171,6 +191,43 @@ PulseMediaPlayer::PulseMediaPlayer() = default;
 PulseMediaPlayer::~PulseMediaPlayer() {
     StopBackground();
     CloseFile();
+    // Half a second for the workers to end; one that a sound server still
+    // holds after that is left to the end of the process.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    for (Worker& worker : cutOff_) {
+        while (!worker.ended->load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (worker.ended->load()) {
+            worker.thread.join();
+        } else {
+            worker.thread.detach();
+        }
+    }
+}
+
+template <typename Body>
+bool PulseMediaPlayer::StartWorker(Body body) {
+    Worker worker;
+    try {
+        worker.thread = std::thread([body = std::move(body), stop = worker.stop, ended = worker.ended]() mutable {
+            body(*stop);
+            ended->store(true);
+        });
+    } catch (const std::system_error& e) {
+        lastPlayError_ = e.what();
+        return false;
+    }
+    playing_ = std::move(worker);
+    return true;
+}
+
+void PulseMediaPlayer::JoinEnded() {
+    std::erase_if(cutOff_, [](Worker& worker) {
+        if (!worker.ended->load()) return false;
+        worker.thread.join();
+        return true;
+    });
 }
 
 void PulseMediaPlayer::SetFileName(const std::string& fileName) { fileName_ = fileName; }
@@ -191,31 +248,41 @@ int PulseMediaPlayer::Play() {
     StopBackground();
     if (!file_) return Done(kNothingOpen, "no sound file is open");
 
-    // Always from the beginning, also when the file was played before.
-    sf_seek(file_, 0, SEEK_SET);
-    Chunk chunk;
-    ReadChunk(file_, format_.channels, chunk);
-    if (chunk.frames == 0) return Done(0, "");  // nothing to play
-
-    Stream stream;
-    if (int code = Connect(format_.sampleRate, format_.channels, openName_, stream)) {
-        return Done(code, pa_strerror(code));
-    }
     if (wait) {
+        // Always from the beginning, also when the file was played before.
+        sf_seek(file_, 0, SEEK_SET);
+        Chunk chunk;
+        ReadChunk(file_, format_.channels, chunk);
+        if (chunk.frames == 0) return Done(0, "");  // nothing to play
+        Stream stream;
+        if (int code = Connect(format_.sampleRate, format_.channels, openName_, stream)) {
+            return Done(code, pa_strerror(code));
+        }
         int code = PlayRest(file_, format_.channels, stream, chunk, nullptr);
         return Done(code, code ? pa_strerror(code) : "");
     }
-    stopBackground_ = false;
-    try {
-        background_ = std::thread([this, file = file_, channels = format_.channels, stream = std::move(stream),
-                                   chunk = std::move(chunk)]() mutable {
-            // No one looks at a background sound's code; a failure only ends it.
-            PlayRest(file, channels, stream, chunk, &stopBackground_);
-        });
-    } catch (const std::system_error& e) {
-        return Done(PA_ERR_INTERNAL, e.what());
+
+    // In the background the worker plays a file of its own, so that the next
+    // Open can close this one without waiting for the worker.
+    SF_INFO info{};
+    Sequence own;
+    SNDFILE* file = sf_open(openName_.c_str(), SFM_READ, &info);
+    if (!file) return Done(PA_ERR_IO, sf_strerror(nullptr));
+    own.sounds.push_back({file, info.samplerate, info.channels, openName_, {}});
+    Chunk chunk;
+    ReadChunk(file, info.channels, chunk);
+    if (chunk.frames == 0) return Done(0, "");  // nothing to play
+    Stream stream;
+    if (int code = Connect(info.samplerate, info.channels, openName_, stream)) {
+        return Done(code, pa_strerror(code));
     }
-    return Done(0, "");
+    const bool started = StartWorker([own = std::move(own), stream = std::move(stream),
+                                      chunk = std::move(chunk)](const std::atomic<bool>& stop) mutable {
+        // No one looks at a background sound's code; a failure only ends it.
+        QueuedSound& sound = own.sounds.front();
+        PlayRest(sound.file, sound.channels, stream, chunk, &stop);
+    });
+    return started ? Done(0, "") : PA_ERR_INTERNAL;
 }
 
 void PulseMediaPlayer::PlaySequence(const std::vector<SoundStep>& steps) {
@@ -238,20 +305,16 @@ void PulseMediaPlayer::PlaySequence(const std::vector<SoundStep>& steps) {
         }
     }
     if (!sequence.sounds.empty()) {
-        stopBackground_ = false;
-        try {
-            background_ = std::thread([this, sequence = std::move(sequence)]() mutable {
-                PlaySequenceHere(sequence, stopBackground_);
-            });
-        } catch (const std::system_error& e) {
-            lastPlayError_ = e.what();  // no thread, no sound: the call goes on without it
-        }
+        // No thread, no sound: the call goes on without it.
+        StartWorker([sequence = std::move(sequence)](const std::atomic<bool>& stop) mutable {
+            PlaySequenceHere(sequence, stop);
+        });
     }
     if (failure) std::rethrow_exception(failure);
 }
 
 void PulseMediaPlayer::WaitForEnd() {
-    if (background_.joinable()) background_.join();
+    if (playing_.thread.joinable()) playing_.thread.join();
 }
 
 int PulseMediaPlayer::Done(int code, std::string reason) {
@@ -260,9 +323,22 @@ int PulseMediaPlayer::Done(int code, std::string reason) {
 }
 
 void PulseMediaPlayer::StopBackground() {
-    if (!background_.joinable()) return;
-    stopBackground_ = true;
-    background_.join();
+    JoinEnded();
+    if (!playing_.thread.joinable()) return;
+    playing_.stop->store(true);
+    // A worker normally ends within a chunk: waiting for it keeps the next
+    // sound from starting over this one's last moment. One that a sound
+    // server holds longer is left to end by itself.
+    const auto deadline = std::chrono::steady_clock::now() + kCutOffWait;
+    while (!playing_.ended->load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (playing_.ended->load()) {
+        playing_.thread.join();
+    } else {
+        cutOff_.push_back(std::move(playing_));
+    }
+    playing_ = Worker{};
 }
 
 void PulseMediaPlayer::CloseFile() {

@@ -10,16 +10,21 @@
 //
 // Threads: one thread owns the player and makes every call (in the program the
 // user-interface thread). A background Play and a PlaySequence run on a worker
-// thread of their own, which owns the open files and the stream until it ends;
-// the next Open, Play, PlaySequence or the destructor cuts it off and joins it
-// before touching either, so no state is shared beyond an atomic stop flag.
-// Cutting off waits for at most the stream's 50 ms buffer and one decoded
-// chunk (or the connection of a stream just being made); Play with the wait
+// thread of their own, which owns its files and its stream until it ends; it
+// shares nothing with the player but two atomic flags (cut off, ended). The
+// next Open, Play or PlaySequence cuts it off: a worker normally ends within
+// one decoded chunk, and the cut waits for that, so that the next sound never
+// starts over the last moment of this one. A sound server that takes no
+// sound can hold a worker for as long as it likes, and that must hold up
+// neither the calls nor the windows: after 200 ms the cut goes on without it.
+// Such workers are joined once they have ended; the destructor gives them
+// half a second and then leaves them to the end of the process. Play with the wait
 // blocks its caller for the length of the sound, PlaySequence never does.
 
 #include "core/media_player.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,8 +73,7 @@ private:
         int channels;
     };
 
-    // Cuts off a background sound and waits for its thread; the open file is
-    // the caller's again afterwards.
+    // Cuts off a background sound, without waiting for its worker.
     void StopBackground();
     void CloseFile();
     int Done(int code, std::string reason);
@@ -81,8 +85,21 @@ private:
     bool wait_ = false;
     std::string lastPlayError_;
 
-    std::thread background_;
-    std::atomic<bool> stopBackground_{false};
+    // A thread playing in the background, and its two flags.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+        std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+    };
+    // Starts body(stop flag) on a new worker as the one playing; false (the
+    // reason kept) when no thread could be made.
+    template <typename Body>
+    bool StartWorker(Body body);
+    // Joins the cut-off workers that have ended.
+    void JoinEnded();
+
+    Worker playing_;
+    std::vector<Worker> cutOff_;  // told to stop, perhaps still ending
 };
 
 }  // namespace ringlova

@@ -7,6 +7,7 @@
 #include "ui/main_window.h"
 #include "ui/namebase_window.h"
 #include "ui/on_ring_dialog.h"
+#include "ui/parts/contrast.h"
 #include "ui/parts/log_list.h"
 #include "ui/popup.h"
 #include "ui/settings_dialog.h"
@@ -33,6 +34,7 @@ void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colo
     palette.setColor(role, colour);
     widget->setPalette(palette);
     if (role == QPalette::Window) widget->setAutoFillBackground(true);
+    MatchTextTo(*widget, role, colour);  // a background set here gets its readable text
 }
 
 // The background windows in their order; the add-entry window only when a

@@ -54,6 +54,9 @@ TEntryDialog::TEntryDialog(const QString& caption, QWidget* parent) : QDialog(pa
     Label10 = PlaceComplaint(QStringLiteral("Felaktigt tecken"), 17, 145);
     Label11 = PlaceComplaint(QStringLiteral("i namnet (:)"), 16, 160);
 
+    // The captions name their fields (for assistive tools too).
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(Edit2);
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, ok);
     setTabOrder(ok, avbryt);

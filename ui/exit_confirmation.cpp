@@ -1,5 +1,6 @@
 #include "ui/exit_confirmation.h"
 
+#include "ui/parts/contrast.h"
 #include "ui/parts/design.h"
 #include "ui/parts/error_handler.h"
 #include "ui/program_end.h"
@@ -24,7 +25,7 @@ QPushButton* Button(QWidget* parent, const QString& caption, QRect geometry) {
     auto* button = new QPushButton(caption, parent);
     button->setFont(DesignFont("Arial", 13, true));
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::ButtonText, ReadableOn(palette.color(QPalette::Button)));
     button->setPalette(palette);
     button->setGeometry(geometry);
     button->setAutoDefault(false);

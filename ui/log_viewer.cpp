@@ -1,28 +1,57 @@
 #include "ui/log_viewer.h"
 
+#include "core/call_log_csv.h"
 #include "core/call_log_file.h"
+#include "core/call_pipeline.h"
+#include "core/clock.h"
+#include "common/io_error.h"
+#include "namebase/block_caller.h"
+#include "namebase/name_base_file.h"
+#include "ui/add_entry_dialog.h"
+#include "ui/forms.h"
+#include "ui/namebase_window.h"
+#include "ui/parts/contrast.h"
 #include "ui/parts/design.h"
 #include "ui/parts/error_handler.h"
 #include "ui/parts/log_list.h"
 #include "ui/parts/message_box.h"
+#include "ui/statistics_window.h"
+#include "ui/text.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QFont>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 
+#include <stdexcept>
 #include <utility>
 
 namespace ringlova {
 
 namespace {
 
-// Black text while enabled; a disabled control keeps the style's disabled
-// colour, so that it looks disabled.
+// Black text while enabled, where black can be read on the control's ground
+// (else white); a disabled control keeps the style's disabled colour, so that
+// it looks disabled.
 void SetTextColour(QWidget* widget, QPalette::ColorRole role) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Active, role, Qt::black);
-    palette.setColor(QPalette::Inactive, role, Qt::black);
+    const QPalette::ColorRole ground = role == QPalette::Text         ? QPalette::Base
+                                       : role == QPalette::ButtonText ? QPalette::Button
+                                                                      : QPalette::Window;
+    const QColor text = ReadableOn(palette.color(QPalette::Active, ground));
+    palette.setColor(QPalette::Active, role, text);
+    palette.setColor(QPalette::Inactive, role, text);
     widget->setPalette(palette);
 }
 
@@ -33,12 +62,40 @@ struct Panel {
 };
 constexpr std::array<Panel, 5> kPanels{{{"Nummer", 95}, {"Tid", 64}, {"Datum", 88}, {"Namn", 183}, {"Ort", 50}}};
 
+// The designed window, and the search strip below it.
+constexpr int kDesignHeight = 272;
+constexpr int kStripHeight = 70;
+constexpr int kSearchDelayMs = 150;  // typing searches once the keys pause
+constexpr int kSearchLength = 40;
+
+LogViewerSeam::SaveFileChooser& SaveChooser() {
+    static LogViewerSeam::SaveFileChooser chooser;
+    return chooser;
+}
+
+QString AskForExportFile(QWidget& parent) {
+    if (SaveChooser()) return SaveChooser()(parent);
+    return QFileDialog::getSaveFileName(&parent, QStringLiteral("Exportera samtal"), QStringLiteral("samtal.csv"),
+                                        QStringLiteral("CSV-filer (*.csv);;Alla filer (*)"));
+}
+
+SystemClock& TheSystemClock() {
+    static SystemClock clock;
+    return clock;
+}
+
+CallDate DateOf(const QDate& date) { return {date.year(), date.month(), date.day()}; }
+
 }  // namespace
+
+namespace LogViewerSeam {
+void SetSaveFileChooser(SaveFileChooser chooser) { SaveChooser() = std::move(chooser); }
+}  // namespace LogViewerSeam
 
 TForm7::TForm7(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
     setWindowTitle(QStringLiteral("Ringlova Loggfil"));
-    setFixedSize(680, 272);
+    setFixedSize(680, kDesignHeight + kStripHeight);
     setAutoFillBackground(true);
     // Closing the viewer must never end the program, even when it is the only
     // window on the screen (the main window hidden in the notification area).
@@ -81,8 +138,250 @@ TForm7::TForm7(QWidget* parent)
     }
     connect(tabort, &QPushButton::clicked, this, [this] { RunGuarded([this] { tabortClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { RunGuarded([this] { Button1Click(); }); });
+    // Escape closes the window, as it closes the dialogs.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            [this] { RunGuarded([this] { Button1Click(); }); });
 
+    // The search strip, below everything the window was designed with.
+    auto* rule = new QFrame(this);
+    rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    rule->setGeometry(5, kDesignHeight, 670, 2);
+    const int row1 = kDesignHeight + 8;
+    const int row2 = row1 + 30;
+    auto* searchLabel = new QLabel(QStringLiteral("&Sök:"), this);
+    searchLabel->setGeometry(5, row1, 34, 24);
+    Search = new QLineEdit(this);
+    Search->setGeometry(40, row1, 190, 24);
+    Search->setMaxLength(kSearchLength);
+    Search->setPlaceholderText(QStringLiteral("nummer eller namn"));
+    Search->setClearButtonEnabled(true);
+    Search->setValidator(new Cp1252Validator(Search));
+    searchLabel->setBuddy(Search);
+    Period = new QComboBox(this);
+    Period->setGeometry(236, row1, 124, 24);
+    Period->addItems({QStringLiteral("Alla dagar"), QStringLiteral("I dag"), QStringLiteral("Denna vecka"),
+                      QStringLiteral("Denna månad"), QStringLiteral("Mellan dagarna")});
+    Period->setAccessibleName(QStringLiteral("Period"));
+    FromDate = new QDateEdit(this);
+    FromDate->setGeometry(366, row1, 104, 24);
+    ToDate = new QDateEdit(this);
+    ToDate->setGeometry(484, row1, 104, 24);
+    auto* dash = new QLabel(QStringLiteral("–"), this);
+    dash->setGeometry(473, row1, 10, 24);
+    for (QDateEdit* date : {FromDate, ToDate}) {
+        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        date->setCalendarPopup(true);
+        date->setEnabled(false);
+    }
+    FromDate->setAccessibleName(QStringLiteral("Från och med"));
+    ToDate->setAccessibleName(QStringLiteral("Till och med"));
+    Matches = new QLabel(this);
+    Matches->setGeometry(594, row1, 81, 24);
+    Matches->setTextFormat(Qt::PlainText);
+    Matches->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    WithheldOnly = new QCheckBox(QStringLiteral("Bara s&kyddade"), this);
+    WithheldOnly->setGeometry(5, row2, 125, 24);
+    NotInNameBase = new QCheckBox(QStringLiteral("Inte i &namnbasen"), this);
+    NotInNameBase->setGeometry(132, row2, 140, 24);
+    NewestFirst = new QCheckBox(QStringLiteral("Senaste &först"), this);
+    NewestFirst->setGeometry(276, row2, 130, 24);
+    Exportera = new QPushButton(QStringLiteral("&Exportera..."), this);
+    Exportera->setGeometry(440, row2, 115, 25);
+    Statistik = new QPushButton(QStringLiteral("Stat&istik"), this);
+    Statistik->setGeometry(560, row2, 115, 25);
+
+    searchDelay_ = new QTimer(this);
+    searchDelay_->setSingleShot(true);
+    searchDelay_->setInterval(kSearchDelayMs);
+    connect(searchDelay_, &QTimer::timeout, this, [this] { RunGuarded([this] { ApplyFilter(); }); });
+    connect(Search, &QLineEdit::textEdited, searchDelay_, qOverload<>(&QTimer::start));
+    connect(Search, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { ApplyFilter(); }); });
+    // The clear button clears without an edit.
+    connect(Search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty()) RunGuarded([this] { ApplyFilter(); });
+    });
+    connect(Period, &QComboBox::currentIndexChanged, this, [this](int period) {
+        const bool range = period == static_cast<int>(LogFilter::Period::Range);
+        FromDate->setEnabled(range);
+        ToDate->setEnabled(range);
+        RunGuarded([this] { ApplyFilter(); });
+    });
+    for (QDateEdit* date : {FromDate, ToDate}) {
+        connect(date, &QDateEdit::dateChanged, this, [this] {
+            if (Period->currentIndex() == static_cast<int>(LogFilter::Period::Range)) RunGuarded([this] { ApplyFilter(); });
+        });
+    }
+    for (QCheckBox* box : {WithheldOnly, NotInNameBase}) {
+        connect(box, &QCheckBox::toggled, this, [this] { RunGuarded([this] { ApplyFilter(); }); });
+    }
+    connect(NewestFirst, &QCheckBox::clicked, this, [this] { RunGuarded([this] { NewestFirstClick(); }); });
+    connect(Exportera, &QPushButton::clicked, this, [this] { RunGuarded([this] { ExporteraClick(); }); });
+    connect(Statistik, &QPushButton::clicked, this, [this] { RunGuarded([this] { StatistikClick(); }); });
+    Memo2->RowActions = [this](QMenu& menu, int row) { AddRowActions(menu, row); };
+
+    SetClock(TheSystemClock());
     CentreOnScreen(*this);
+}
+
+TForm7::~TForm7() = default;
+
+void TForm7::SetClock(IClock& clock) {
+    clock_ = &clock;
+    const LocalDateTime now = clock.Now();
+    const QDate today(now.year, now.month, now.day);
+    FromDate->setDate(today.addDays(-30));
+    ToDate->setDate(today);
+}
+
+CallDate TForm7::Today() const {
+    const LocalDateTime now = clock_->Now();
+    return {now.year, now.month, now.day};
+}
+
+LogFilter TForm7::CurrentFilter() const {
+    LogFilter filter;
+    filter.text = ToCp1252(Search->text());
+    filter.period = static_cast<LogFilter::Period>(Period->currentIndex());
+    filter.from = DateOf(FromDate->date());
+    filter.to = DateOf(ToDate->date());
+    filter.withheldOnly = WithheldOnly->isChecked();
+    filter.notInNameBase = NotInNameBase->isChecked();
+    return filter;
+}
+
+void TForm7::ApplyFilter() {
+    searchDelay_->stop();
+    TakePreparedIndex();
+    filter_ = CurrentFilter();
+    ShowRows(0);
+    Memo2->ReturnToFirstRow();
+}
+
+int TForm7::Shown() const { return Memo2Rows->rowCount(); }
+
+void TForm7::ShowRows(std::size_t from) {
+    if (!filter_.Active()) {
+        if (Memo2Rows->Chosen()) {
+            Memo2Rows->Choose(std::nullopt);
+        } else {
+            Memo2Rows->Follow(from);
+        }
+    } else {
+        std::vector<std::uint32_t> rows;
+        if (from > 0 && Memo2Rows->ChosenRows()) {
+            rows = *Memo2Rows->ChosenRows();
+            // The last row known may have been continued: it is looked at again.
+            while (!rows.empty() && rows.back() >= from) rows.pop_back();
+        } else {
+            from = 0;
+        }
+        const std::vector<std::uint32_t> found = FindRows(index_, filter_, Today(), from);
+        rows.insert(rows.end(), found.begin(), found.end());
+        Memo2Rows->Choose(std::move(rows));
+    }
+    known_ = index_.LineCount();
+    ShowMatches();
+}
+
+void TForm7::ShowMatches() {
+    if (!filter_.Active()) {
+        Matches->clear();
+        return;
+    }
+    const int n = Memo2Rows->rowCount();
+    Matches->setText(n == 1 ? QStringLiteral("1 träff") : QStringLiteral("%1 träffar").arg(n));
+}
+
+void TForm7::LoadSettingsOnce() {
+    if (settingsLoaded_) return;
+    settingsLoaded_ = true;
+    settings_ = LoadViewerSettings();
+    NewestFirst->setChecked(settings_.newestFirst);
+    Memo2Rows->SetNewestFirst(settings_.newestFirst);
+}
+
+void TForm7::NewestFirstClick() {
+    const bool wanted = NewestFirst->isChecked();
+    LoadSettingsOnce();  // before the first refresh: what the file says is replaced by the click
+    NewestFirst->setChecked(wanted);
+    settings_.newestFirst = wanted;
+    Memo2Rows->SetNewestFirst(settings_.newestFirst);
+    Memo2->ReturnToFirstRow();
+    SaveViewerSettings(settings_);  // the list is turned even when the choice cannot be kept
+}
+
+void TForm7::ExporteraClick() {
+    const QString file = AskForExportFile(*this);
+    if (file.isEmpty()) return;
+    CsvRows rows;
+    rows.all = !Memo2Rows->Chosen();
+    if (!rows.all) rows.rows = *Memo2Rows->ChosenRows();
+    rows.newestFirst = Memo2Rows->NewestFirst();
+    ExportCsv(index_, rows, Today().year, QFile::encodeName(file).toStdString());
+}
+
+void TForm7::StatistikClick() {
+    TakePreparedIndex();
+    index_.Update();
+    if (!statistics_) statistics_ = std::make_unique<TStatistics>();
+    statistics_->ShowCounts(index_, Today());
+    statistics_->show();
+    statistics_->raise();
+    statistics_->activateWindow();
+}
+
+std::string TForm7::RowLine(int row) const {
+    if (row < 0 || row >= Memo2Rows->rowCount()) return {};
+    return ToCp1252(Memo2Rows->Row(row));
+}
+
+void TForm7::AddRowActions(QMenu& menu, int row) {
+    const std::string line = RowLine(row);
+    const LogLineFields fields = SplitLogLine(line);
+    const std::string number = CallerNumber(fields.number);
+    const bool can = row >= 0 && CanBlock(number);
+    NumberLookup entry;
+    if (can) {
+        try {
+            entry = FindByNumber(number);
+        } catch (const IoError&) {
+            // The name base cannot be read: the actions say so when they are chosen.
+        }
+    }
+    QAction* add = menu.addAction(QStringLiteral("&Lägg till i namnbasen..."), this,
+                                  [this, row] { RunGuarded([this, row] { AddToNameBaseClick(row); }); });
+    QAction* block = menu.addAction(QStringLiteral("S&pärra"), this,
+                                    [this, row] { RunGuarded([this, row] { SparraClick(row); }); });
+    add->setEnabled(can && !entry.found);
+    block->setEnabled(can && !entry.ignore);
+    if (IsWithheld(fields)) {
+        add->setToolTip(QStringLiteral("Ett skyddat nummer kan inte läggas till i namnbasen"));
+        block->setToolTip(QStringLiteral("Ett skyddat nummer kan inte spärras"));
+    } else if (entry.found) {
+        add->setToolTip(QStringLiteral("Numret finns redan i namnbasen"));
+        if (entry.ignore) block->setToolTip(QStringLiteral("Numret är redan spärrat"));
+    }
+}
+
+void TForm7::AddToNameBaseClick(int row) {
+    const std::string line = RowLine(row);
+    const LogLineFields fields = SplitLogLine(line);
+    if (!CanBlock(CallerNumber(fields.number))) return;
+    TForm13* dialog = Forms().Form13;
+    if (!dialog) throw std::logic_error("TForm13 finns inte");
+    dialog->Edit1->setText(FromCp1252(std::string(fields.number)));
+    dialog->Edit2->clear();
+    dialog->HideComplaints();
+    dialog->Edit2->setFocus();  // the number is there: the name is what is missing
+    ShowEntryDialog(*dialog, *this);
+}
+
+void TForm7::SparraClick(int row) {
+    const std::string line = RowLine(row);
+    const LogLineFields fields = SplitLogLine(line);
+    const std::string number = CallerNumber(fields.number);
+    if (!CanBlock(number)) return;
+    BlockCaller(number, fields.name == kNoName ? std::string() : std::string(fields.name));
 }
 
 void TForm7::PrepareInBackground() {
@@ -102,16 +401,17 @@ void TForm7::TakePreparedIndex() {
 
 void TForm7::RefreshViewer() {
     TakePreparedIndex();
-    const std::size_t shown = static_cast<std::size_t>(Memo2Rows->rowCount());
+    LoadSettingsOnce();
+    const std::size_t known = known_;
     switch (index_.Update()) {
     case CallLogIndex::Change::None:
-        if (shown != index_.LineCount()) Memo2Rows->Follow(0);  // taken from the worker
+        if (known != index_.LineCount()) ShowRows(0);  // taken from the worker
         break;
     case CallLogIndex::Change::Grew:
-        Memo2Rows->Follow(shown > 0 ? shown - 1 : 0);  // the last row may have been continued
+        ShowRows(known > 0 ? known - 1 : 0);  // the last row may have been continued
         break;
     case CallLogIndex::Change::Reindexed:
-        Memo2Rows->Follow(0);
+        ShowRows(0);
         break;
     }
     count_ = static_cast<int>(index_.LineCount());
@@ -134,6 +434,8 @@ void TForm7::tabortClick() {
     tabort->setEnabled(false);
     index_.Clear();
     Memo2Rows->Empty();
+    known_ = 0;
+    ShowMatches();
     firstLineEmpty_ = true;
 }
 

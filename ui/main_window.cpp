@@ -21,6 +21,7 @@
 #include "ui/parts/notice_box.h"
 #include "ui/parts/program_icon.h"
 #include "ui/parts/tray_icon.h"
+#include "ui/parts/tray_state.h"
 #include "ui/parts/ttimer.h"
 #include "ui/popup.h"
 #include "ui/program_end.h"
@@ -174,6 +175,13 @@ void TForm2::SetListeningControls(bool listening) {
     Installningar2->setEnabled(!listening);
     Lighton->setVisible(listening);
     Lightoff->setVisible(!listening);
+    ShowTrayState();
+}
+
+void TForm2::ShowTrayState() {
+    const bool listening = Stop->isEnabled();
+    TrayIcon1->SetIcon(listening ? WithListeningBadge(ProgramIcon()) : ProgramIcon());
+    TrayIcon1->SetHint(TrayTip(QStringLiteral("Ringlova"), listening, FromCp1252(Modem->CommPort()), lastCaller_));
 }
 
 void TForm2::SetCallPublisher(ICallPublisher* publisher) { pipeline_->SetPublisher(publisher); }
@@ -320,6 +328,13 @@ void TForm2::EnableIgnoreTimer() { ignoretimer->SetEnabled(true); }
 
 void TForm2::ShowForCall(const std::string& number, const std::string& name, int countdownMs) {
     if (Forms().Form8) Forms().Form8->ShowForCall(number, name, countdownMs);
+}
+
+void TForm2::CallKnown(const std::string& number, const std::string& name, const std::string& locality) {
+    if (Forms().Form8) Forms().Form8->ShowLocality(locality);
+    lastCaller_ = FromCp1252(number).trimmed() + QLatin1Char(' ') + FromCp1252(name).trimmed();
+    ShowTrayState();
+    if (Hooks.CallKnown) Hooks.CallKnown(number, name, locality);
 }
 
 void TForm2::SetApplicationTitle(const std::string& title) { setWindowTitle(FromCp1252(title)); }

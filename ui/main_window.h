@@ -34,6 +34,7 @@
 #include "core/network_call.h"
 
 #include <QMainWindow>
+#include <QString>
 
 #include <cstdint>
 #include <deque>
@@ -71,6 +72,9 @@ public:
         std::function<void()> AvslutaClick;    // "&Arkiv" > "&Avsluta"
         std::function<void()> Avsluta2Click;   // tray "&Avsluta"
         std::function<void()> FormCloseQuery;  // the window asked to close
+        // Every call once its locality is known (the desktop notification).
+        std::function<void(const std::string& number, const std::string& name, const std::string& locality)>
+            CallKnown;
     };
     ShellHooks Hooks;
 
@@ -157,6 +161,7 @@ public:
     void EnableIgnoreTimer() override;
     void ShowForCall(const std::string& number, const std::string& name, int countdownMs) override;
     void SetApplicationTitle(const std::string& title) override;
+    void CallKnown(const std::string& number, const std::string& name, const std::string& locality) override;
     void AddCallLine(const std::string& line) override;
     void RefreshViewer() override;
     void NoteCall(const NotedCall& call) override;
@@ -177,6 +182,8 @@ private:
     void PortOpened();
     void SendInitString();
     void HandleInTurn(std::function<void()> work);
+    // The tray icon's badge and tip: listening or not, and the last caller.
+    void ShowTrayState();
 
     std::unique_ptr<NumberAnnouncer> announcer_;
     std::unique_ptr<CallPipeline> pipeline_;
@@ -189,6 +196,7 @@ private:
     bool handling_ = false;
     bool listPainted_ = false;  // the call list was painted in this turn of the event loop
     bool displayOnly_ = false;
+    QString lastCaller_;  // "number name" of the last call, for the tray tip
 };
 
 }  // namespace ringlova

@@ -1,5 +1,6 @@
 // The main window as designed: controls, menu bar and tray menu.
 #include "ui/main_window.h"
+#include "ui/parts/contrast.h"
 #include "ui/parts/design.h"
 
 #include "serial/comm32.h"
@@ -87,7 +88,7 @@ void TForm2::BuildControls() {
     Memo1->setGeometry(4, 50, 672, 206);
     Memo1->setFont(DesignFont("Courier New", 13, true));
     QPalette memoPalette = Memo1->palette();
-    memoPalette.setColor(QPalette::Text, Qt::black);
+    memoPalette.setColor(QPalette::Text, ReadableOn(memoPalette.color(QPalette::Base)));
     Memo1->setPalette(memoPalette);
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QListView>
 #include <QLocale>
 #include <QPainter>
@@ -107,6 +108,8 @@ Window& Required(Window* window, const char* what) {
 
 }  // namespace
 
+void ShowEntryDialog(QDialog& dialog, QWidget& opener) { ShowModally(dialog, opener); }
+
 namespace NameBaseDialogSeam {
 void SetModalRunner(Runner runner) { ModalRunner() = std::move(runner); }
 }  // namespace NameBaseDialogSeam
@@ -143,6 +146,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent), nameBaseWatch_(kNameBaseFile)
     ComboBox1->setModel(names_);
     if (auto* rows = qobject_cast<QListView*>(ComboBox1->view())) rows->setUniformItemSizes(true);
     ComboBox1->setGeometry(15, 60, 198, 21);
+    ComboBox1->setAccessibleName(QStringLiteral("Namn i basen"));
     ComboBox1->installEventFilter(this);
 
     tabort = PlaceButton(this, QStringLiteral("&Ta bort"), QRect(217, 32, 82, 25));
@@ -162,6 +166,10 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent), nameBaseWatch_(kNameBaseFile)
     connect(tabort, &QPushButton::clicked, this, [this] { RunGuarded([this] { tabortClick(); }); });
     connect(andra, &QPushButton::clicked, this, [this] { RunGuarded([this] { andraClick(); }); });
     connect(Stang, &QPushButton::clicked, this, [this] { RunGuarded([this] { StangClick(); }); });
+    // Escape closes the window, as it closes the dialogs (an open name list
+    // takes its own Escape first).
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            [this] { RunGuarded([this] { StangClick(); }); });
 
     CentreOnScreen(*this);
 }

@@ -90,6 +90,11 @@ private:
 // How NyClick and andraClick show their dialog modally. The program runs the
 // dialog's own event loop (exec); a test installs a runner that drives the
 // dialog's handlers instead, while the window is in its Dialog open state.
+// Shows an entry dialog modally for another window (the log viewer's row
+// actions) as the name base window shows it: through the seam's runner when
+// a test set one, and the opener active again afterwards.
+void ShowEntryDialog(QDialog& dialog, QWidget& opener);
+
 namespace NameBaseDialogSeam {
 
 using Runner = std::function<void(QDialog& dialog)>;

@@ -78,6 +78,8 @@ void TForm9::BuildControls() {
     // Whole seconds only; the pipeline appends "000" to what is saved here.
     Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), Edit1));
     Label2 = PlaceLabel(new QLabel(QStringLiteral("sekunder."), GroupBox1), 111, 40);
+    Label1->setBuddy(Edit1);
+    Edit1->setAccessibleName(QStringLiteral("Popupp visas i sekunder"));
     Button2 = Place(MakeButton(QStringLiteral("Testa &popupp"), GroupBox1), 8, 66, 153, 25);
 
     GroupBox2 = Place(new QGroupBox(QStringLiteral(" Ljud vid ringning "), this), 8, 112, 169, 81);

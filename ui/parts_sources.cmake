@@ -4,6 +4,9 @@
 # fonts and layout.
 target_sources(ringlova_ui PRIVATE
   parts/application.cpp
+  parts/autostart.cpp
+  parts/contrast.cpp
+  parts/desktop_notifier.cpp
   parts/error_handler.cpp
   parts/lamp.cpp
   parts/log_list.cpp
@@ -13,5 +16,7 @@ target_sources(ringlova_ui PRIVATE
   parts/plain_text.cpp
   parts/program_icon.cpp
   parts/tray_icon.cpp
+  parts/tray_watch.cpp
+  parts/tray_state.cpp
   parts/ttimer.cpp
 )

@@ -7,10 +7,12 @@
 #include "ui/parts/ttimer.h"
 #include "ui/text.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -77,9 +79,12 @@ private:
 
 }  // namespace
 
-TForm8::TForm8(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TForm8::TForm8(QWidget* parent) : QWidget(parent, kPopupFlags) {
     setWindowTitle(QStringLiteral("Det ringer!"));
+    // A call must not take the keys from what the user is typing into: the
+    // pop-up is shown without being activated and never takes the focus.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
     setFixedSize(361, 85);
     setAutoFillBackground(true);
     // Closing the pop-up must never end the program, even when it is the only
@@ -129,13 +134,29 @@ void TForm8::ShowForCall(const std::string& number, const std::string& name, int
     raise();
     Timer1->SetEnabled(true);
     PaintNow();
+    Describe(QString());
+    // An alert makes a screen reader speak the call, although the pop-up
+    // never takes the focus.
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+void TForm8::ShowLocality(const std::string& locality) {
+    if (isVisible()) Describe(FromCp1252(locality).trimmed());
+}
+
+void TForm8::Describe(const QString& locality) {
+    QString call = QStringLiteral("Inkommande samtal: ") + Label2->text().trimmed() + QStringLiteral(", ") +
+                   Label1->text().trimmed();
+    if (!locality.isEmpty()) call += QStringLiteral(", ") + locality;
+    setAccessibleName(call);
 }
 
 void TForm8::PaintNow() {
-    // The digits that the pipeline plays next hold the thread, so nothing would
-    // paint the pop-up before they end. A window just shown can be painted only
-    // once the window manager has put it on the screen: until then the thread
-    // waits for that, handling no user input meanwhile.
+    // The call's texts are on the screen before the rest of its steps run. A
+    // window just shown can be painted only once the window manager has put
+    // it on the screen: until then the thread waits for that, handling no
+    // user input meanwhile.
     QWindow* handle = windowHandle();
     if (handle && !handle->isExposed()) {
         QEventLoop waiting;
@@ -185,6 +206,15 @@ void TForm8::Timer1Timer() {
 }
 
 void TForm8::Image1Click() { Timer1Timer(); }
+
+void TForm8::keyPressEvent(QKeyEvent* event) {
+    // Only when the user gave the pop-up the keyboard (the on-ring test).
+    if (event->key() == Qt::Key_Escape) {
+        RunGuarded([this] { Image1Click(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void TForm8::closeEvent(QCloseEvent* event) {
     event->accept();  // closing hides the window

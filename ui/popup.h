@@ -9,6 +9,14 @@
 // replaces the texts; with the same countdown the countdown is not restarted
 // (the timer's rules, ui/parts/ttimer.h).
 //
+// A call must never take the keyboard from the program the user types in, and
+// must be seen above every window, a fullscreen one with the focus included:
+// the pop-up is shown without activation, accepts no focus and, on X11, is not
+// managed by the window manager (so no window manager's stacking policy can
+// put it below an active fullscreen window). Clicks still reach it. On native
+// Wayland no window of Qt 6.4 can be above others without the focus; the
+// program entry prefers XWayland there (app/platform_choice.h).
+//
 // Lifetime: created once by the program entry, hidden, kept for the whole run.
 // Thread: the user-interface thread only.
 
@@ -42,6 +50,12 @@ public:
     // received block that comes meanwhile wait for the one in hand.
     void ShowForCall(const std::string& number, const std::string& name, int countdownMs);
 
+    // The call's locality (CP1252), known just after the pop-up is shown: it
+    // completes the pop-up's accessible name, "Inkommande samtal: <name>,
+    // <number>, <locality>", which assistive tools read with the alert that
+    // showing raises.
+    void ShowLocality(const std::string& locality);
+
     // The call that ShowForCall shows next (the pipeline tells it once the call
     // is decided): the pop-up grows by the strip that offers to block the
     // caller and says whether the call was rejected. The test (ShowModal) shows
@@ -68,8 +82,13 @@ public:
     TTimer* Timer1 = nullptr;   // the countdown: disabled, 5000 ms at creation
     TPopupBlockStrip* BlockStrip = nullptr;  // under the design area, for calls only
 
+    static constexpr Qt::WindowFlags kPopupFlags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                                   Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes the pop-up when it has the keyboard (its modal test).
+    void keyPressEvent(QKeyEvent* event) override;
 
     static constexpr int kExposeWaitMs = 500;
 
@@ -77,6 +96,7 @@ private:
     void ShowBlockStrip(bool shown);
     void CentreOnScreen();
     void PaintNow();
+    void Describe(const QString& locality);
 
     QEventLoop* modalLoop_ = nullptr;  // set while ShowModal waits
 };

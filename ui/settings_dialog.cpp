@@ -67,10 +67,12 @@ void TForm10::BuildControls() {
     DBRadioGroup2 = Place(new QGroupBox(QStringLiteral("Vid start"), this), 84, 6, 85, 67);
     DBRadioGroup2->setFont(arial13);
 
-    RadioButton1 = Place(new QRadioButton(QStringLiteral("1"), this), 14, 26, 31, 18);
-    RadioButton2 = Place(new QRadioButton(QStringLiteral("2"), this), 14, 47, 28, 17);
-    RadioButton3 = Place(new QRadioButton(QStringLiteral("3"), this), 47, 26, 31, 17);
-    RadioButton4 = Place(new QRadioButton(QStringLiteral("4"), this), 47, 47, 31, 17);
+    // In their group, so that assistive tools read them as its choices: the
+    // same places in the window (the group lies at 8, 6).
+    RadioButton1 = Place(new QRadioButton(QStringLiteral("1"), DBRadioGroup1), 6, 20, 31, 18);
+    RadioButton2 = Place(new QRadioButton(QStringLiteral("2"), DBRadioGroup1), 6, 41, 28, 17);
+    RadioButton3 = Place(new QRadioButton(QStringLiteral("3"), DBRadioGroup1), 39, 20, 31, 17);
+    RadioButton4 = Place(new QRadioButton(QStringLiteral("4"), DBRadioGroup1), 39, 41, 31, 17);
     for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
         button->setFont(arial13);
     }
@@ -96,6 +98,13 @@ void TForm10::BuildControls() {
     // Both texts become lines of ringlova.ini, which holds CP1252: accept nothing
     // it cannot hold, and no line end that would split a value's line.
     for (QLineEdit* edit : {Edit1, Edit2}) edit->setValidator(new LineFieldValidator(edit));
+    // The frames' captions name the fields; the texts above them are examples.
+    Edit1->setAccessibleName(QStringLiteral("CID initialiseringssträng"));
+    Edit2->setAccessibleName(QStringLiteral("Sökningssträng"));
+    Label1->setBuddy(Edit1);
+    Label3->setBuddy(Edit2);
+    for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
+        button->setAccessibleName(QStringLiteral("COM") + button->text());
 
     for (QGroupBox* frame : {DBRadioGroup1, DBRadioGroup2, GroupBox1, GroupBox2}) DrawCaptionOnFrame(*frame);
 

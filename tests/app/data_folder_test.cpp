@@ -35,6 +35,26 @@ CommandLine Parse(std::vector<std::string> args) {
     return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
+TEST(CommandLineTest, ExportTakesItsFileEitherWay) {
+    const struct {
+        std::vector<std::string> args;
+        std::string file;
+        Folder folder;
+    } cases[] = {
+        {{"--export=samtal.csv"}, "samtal.csv", Folder::WorkingDirectory},
+        {{"--export", "-"}, "-", Folder::WorkingDirectory},
+        {{"--data-dir=mapp", "--export", "ut.csv"}, "ut.csv", Folder::Named},
+        {{"--export=a b.csv", "--user-data"}, "a b.csv", Folder::UserData},
+    };
+    for (const auto& c : cases) {
+        const CommandLine parsed = Parse(c.args);
+        EXPECT_EQ(parsed.action, Action::Export) << c.file;
+        EXPECT_EQ(parsed.exportFile, c.file);
+        EXPECT_EQ(parsed.folder, c.folder) << c.file;
+    }
+    EXPECT_EQ(Parse({"--export=x.csv", "--help"}).action, Action::Help);
+}
+
 TEST(CommandLineTest, ReadsOurOptionsAndLeavesTheRestToQt) {
     const struct {
         std::vector<std::string> args;
@@ -56,6 +76,8 @@ TEST(CommandLineTest, ReadsOurOptionsAndLeavesTheRestToQt) {
         {{"--data-dir="}, Action::Error, Folder::WorkingDirectory, "", {}},
         {{"--user-data", "--data-dir", "x"}, Action::Error, Folder::WorkingDirectory, "", {}},
         {{"--check-modem="}, Action::Error, Folder::WorkingDirectory, "", {}},
+        {{"--export="}, Action::Error, Folder::WorkingDirectory, "", {}},
+        {{"--export"}, Action::Error, Folder::WorkingDirectory, "", {}},
     };
     for (const auto& c : cases) {
         std::string line;

@@ -6,7 +6,10 @@
 #  - the call's line is in ringlova.log while its digits play;
 #  - a second call during the digits is taken at once (its line is logged
 #    while a number is still being spoken), and cuts the first one's digits off;
-#  - the program killed while the digits play has lost no line.
+#  - the program killed while the digits play has lost no line;
+#  - with a sound device that never takes the sound (a sink that does not
+#    drain), the hang-up, the next call's answer and the program's end still
+#    come: nothing waits for the sound.
 # Skips (77) without the test sound server of run-tests.sh.
 # Usage: digits_end_to_end.sh <ringlova> <ringlova-modemsim>
 set -euo pipefail
@@ -48,6 +51,7 @@ await() {  # what, then a command that says when it has come
   fail "$what did not come"
 }
 heard() { grep -q " $1\$" commands.log 2>/dev/null; }
+heard_times() { (( $(grep -c " $1\$" commands.log 2>/dev/null) >= $2 )); }
 logged() { (( $(log_lines) >= $1 )); }
 
 await "the initialisation string" heard 'AT#CID=4'
@@ -77,9 +81,28 @@ played=" ${heard_files[*]} "
 for d in 1 2 3 4 6 7 8; do
   [[ $played != *" $d.wav "* ]] || fail "the first call's digits played on after the second call: ${heard_files[*]}"
 done
+playing || fail "the second call's digits had ended before the kill"
 kill -KILL "$program_pid"
 wait "$program_pid" 2>/dev/null || true
 mapfile -t logged_lines < <(tr -d '\r' < ringlova.log)
 (( ${#logged_lines[@]} == 2 )) || fail "after the kill ringlova.log holds ${#logged_lines[@]} lines"
 [[ ${logged_lines[0]} == 0812345678* && ${logged_lines[1]} == 0955555555* ]] || fail "the logged calls are not the two calls"
-echo "digits end to end: hang-up ${gap} s after the answer while the digits played; both calls logged before the kill"
+
+# A sink whose device takes nothing: the program's sound never ends.
+stalled=ringlova_stalled_$$
+stall_module=$(pactl load-module module-pipe-sink file="$work/stalled.fifo" sink_name="$stalled")
+rig_after_stop() { pactl unload-module "$stall_module" 2>/dev/null || true; }
+PULSE_SINK=$stalled "$program" > program-stalled.out 2>&1 &
+program_pid=$!
+pids+=($program_pid)
+await "the initialisation string again" heard_times 'AT#CID=4' 2
+echo 0812345678 >&5
+await "the answer with a stalled sound device" heard_times ATA 2
+await "the hang-up with a stalled sound device" heard_times ATH 2
+echo 0812345678 >&5
+await "the next call's answer while the sound hangs" heard_times ATA 3
+await "the next call's hang-up while the sound hangs" heard_times ATH 3
+kill -TERM "$program_pid"
+ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+await "the end of the program while the sound hangs" ended
+echo "digits end to end: hang-up ${gap} s after the answer while the digits played; both calls logged before the kill; a stalled sound device held up nothing"

@@ -31,6 +31,11 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display >/dev/null 2>&1 
 pids+=($!)
 wait_until "the display" test -s display
 export DISPLAY=:$(cat display)
+# A session bus of the test's own: D-Bus would otherwise start one for the display.
+dbus-daemon --session --nofork --print-address=4 4>bus >/dev/null 2>&1 &
+pids+=($!)
+wait_until "the session bus" test -s bus
+export DBUS_SESSION_BUS_ADDRESS=$(head -1 bus)
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 wait_until "the window manager" eval 'xwininfo -root -tree 2>/dev/null | grep -q "\"Openbox\""'

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace ringlova {
 namespace {
@@ -131,6 +132,26 @@ TEST_F(CallQueueTest, AQueueBehindASymbolicLinkStaysALinkWhenCompacted) {
     CallQueue again;
     EXPECT_EQ(again.Size(), kCallQueueLimit);
     EXPECT_EQ(again.Front(), Call(5));
+}
+
+TEST_F(CallQueueTest, ACallPushedWhileACompactionWritesIsNeverLost) {
+    // The compaction writes its copy without the lock; a call that comes
+    // meanwhile must not be overwritten by that older copy.
+    std::string file;
+    for (int i = 1; i <= 150; ++i) file += Call(i) + "\n";
+    for (int round = 0; round < 100; ++round) {
+        dir.Write(kCallQueueFile, file);
+        CallQueue queue;
+        for (int i = 1; i <= 120; ++i) queue.PopFront();
+        std::thread network([&queue] { queue.Compact(true); });
+        queue.Push(Call(1000 + round));
+        network.join();
+        queue.Compact(true);  // the one that was put off, if any
+        CallQueue again;
+        ASSERT_EQ(again.Size(), 31u) << "round " << round;
+        for (int i = 0; i < 30; ++i) again.PopFront();
+        ASSERT_EQ(again.Front(), Call(1000 + round)) << "round " << round;
+    }
 }
 
 TEST_F(CallQueueTest, AFileOfMoreCallsThanTheLimitKeepsTheNewestAtStart) {

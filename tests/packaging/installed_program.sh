@@ -30,6 +30,13 @@ for f in bin/ringlova bin/ringlova-modemsim share/ringlova/ringlova.ort share/ri
   [[ -f $prefix/$f ]] || fail "not installed: $f"
 done
 desktop-file-validate "$launcher" || fail "desktop-file-validate $launcher"
+grep -q '^Comment\[sv\]=' "$launcher" && grep -q '^Comment=Shows' "$launcher" || fail "the launcher has no English and Swedish comment"
+metainfo=$share/metainfo/io.github.ringlova.Ringlova.metainfo.xml
+[[ -f $metainfo ]] || fail "not installed: the AppStream metainfo"
+if command -v appstreamcli > /dev/null; then
+  appstreamcli validate --no-net "$metainfo" > "$work/appstream.out" 2>&1 || fail "appstreamcli validate: $(cat "$work/appstream.out")"
+  ! grep -E '^[EWI]: ' "$work/appstream.out" || fail "appstreamcli has remarks"
+fi
 
 # --help and --version need no display at all.
 for option in --help --version; do

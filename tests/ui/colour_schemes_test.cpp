@@ -4,7 +4,9 @@
 #include "tests/ui/settings_fixture.h"
 
 #include "ui/colour_schemes.h"
+#include "ui/parts/contrast.h"
 #include "ui/parts/log_list.h"
+#include "ui/popup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace ringlova::test {
@@ -104,6 +107,49 @@ TEST_F(ColourSchemesTest, TextBoxChoiceColoursTheEightBoxesButNotTheirText) {
     }
     EXPECT_EQ(Marked(ColourGroup::TextBox), std::vector<int>{6});
     EXPECT_EQ(Lines(dir.Read(kMainSettingsFile)).at(14), "t6");
+}
+
+// The best contrast of any pixel of the picture with the pixel at `ground`:
+// what the text reads as against its background.
+double TextContrast(const QImage& picture, QPoint ground) {
+    const QColor background = picture.pixelColor(ground);
+    double best = 1.0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            best = std::max(best, ContrastRatio(picture.pixelColor(x, y), background));
+    return best;
+}
+
+TEST_F(ColourSchemesTest, EveryChoiceReadsUnderADarkPaletteInTheGrabbedPixels) {
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(42, 42, 42));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    QApplication::setPalette(dark);
+    LoadBothFiles();
+    form10->Edit1->setText(QStringLiteral("AT#CID=4"));
+    const std::vector<QAction*> backgrounds = Items(ColourGroup::Background);
+    const std::vector<QAction*> boxes = Items(ColourGroup::TextBox);
+    for (int n = 0; n < 6; ++n) {
+        SCOPED_TRACE(n + 1);
+        backgrounds[n]->trigger();
+        boxes[n]->trigger();
+        form8->ShowForCall("046987654", "\xC5sa Lindstr\xF6m", 0);
+        const QImage popup = form8->grab().toImage();
+        form8->Image1Click();
+        EXPECT_GE(TextContrast(popup, QPoint(345, 50)), kReadableContrast) << "the pop-up";
+        const QImage field = form10->Edit1->grab().toImage();
+        EXPECT_GE(TextContrast(field, QPoint(field.width() - 6, field.height() / 2)), kReadableContrast)
+            << "the settings field";
+        form2->Memo1->setPlainText(QStringLiteral("046987654    14:05"));
+        EXPECT_GE(TextContrast(form2->Memo1->viewport()->grab().toImage(), QPoint(600, 150)), kReadableContrast)
+            << "the call list";
+    }
+    QApplication::setPalette(before);
 }
 
 TEST_F(ColourSchemesTest, AColourPickKeepsWhatTheSettingsDialogSaved) {

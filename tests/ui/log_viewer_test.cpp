@@ -66,11 +66,25 @@ TEST_F(LogViewerTest, TaBortLooksDisabledWhenDisabled) {
 
 TEST_F(LogViewerTest, StartsWithItsCreationCaptionAndTaBortDisabled) {
     EXPECT_EQ(Caption(), "Ringlova Loggfil");
-    EXPECT_EQ(viewer_.size(), QSize(680, 272));
+    // The designed window of 680 by 272, with the search strip below it.
+    EXPECT_EQ(viewer_.width(), 680);
+    EXPECT_GT(viewer_.height(), 272);
+    for (QWidget* designed : std::initializer_list<QWidget*>{viewer_.StatusBar1, viewer_.Memo2, viewer_.Label1,
+                                                             viewer_.tabort, viewer_.Button1}) {
+        EXPECT_LE(designed->geometry().bottom(), 272) << designed->metaObject()->className();
+    }
     EXPECT_FALSE(viewer_.tabort->isEnabled());
     EXPECT_EQ(viewer_.tabort->text(), "&Ta bort");
     EXPECT_EQ(viewer_.Memo2->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(dir_.Exists(kCallLogFile));  // nothing is read before the first refresh
+}
+
+TEST_F(LogViewerTest, EscapeClosesIt) {
+    viewer_.show();
+    viewer_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer_));
+    QTest::keyClick(&viewer_, Qt::Key_Escape);
+    EXPECT_FALSE(viewer_.isVisible());
 }
 
 TEST_F(LogViewerTest, ListIsWideEnoughForAWholeLogLine) {

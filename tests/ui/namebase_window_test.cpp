@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,15 @@ TEST_F(NameBaseWindowTest, ListsEveryEntryInSwedishOrderWithItsCount) {
     EXPECT_FALSE(form3.tabort->isEnabled());
     EXPECT_FALSE(form3.andra->isEnabled());
     EXPECT_TRUE(form3.isVisible());
+}
+
+TEST_F(NameBaseWindowTest, EscapeClosesIt) {
+    WriteBase(Entry("0812", "Bertil"));
+    Open();
+    form3.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form3));
+    QTest::keyClick(form3.ComboBox1, Qt::Key_Escape);
+    EXPECT_FALSE(form3.isVisible());
 }
 
 TEST_F(NameBaseWindowTest, EitherOfTwoEqualRowsShowsTheLaterEntry) {

@@ -36,6 +36,10 @@ TEST_F(PopupTest, StartsHiddenFramelessAndOnTop) {
     EXPECT_EQ(popup_.size(), QSize(361, 85));
     EXPECT_TRUE(popup_.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(popup_.windowFlags() & Qt::WindowStaysOnTopHint);
+    // never takes the keyboard from the window the user types in
+    EXPECT_TRUE(popup_.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(popup_.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(popup_.windowFlags() & Qt::X11BypassWindowManagerHint);
     EXPECT_FALSE(popup_.Timer1->Enabled());
     EXPECT_EQ(popup_.Timer1->Interval(), 5000);
     EXPECT_EQ(popup_.Label3->text(), "*** Inkommande samtal ***");
@@ -54,6 +58,21 @@ TEST_F(PopupTest, ShowsTheCallUntilTheCountdownEnds) {
     EXPECT_GE(popup_.Label2->width(), popup_.Label2->fontMetrics().horizontalAdvance(popup_.Label2->text()));
 
     EXPECT_TRUE(WaitHidden());
+    EXPECT_FALSE(popup_.Timer1->Enabled());
+}
+
+TEST_F(PopupTest, ShowingTheCallNamesItForAssistiveTools) {
+    popup_.ShowForCall("046987654", "\xC5sa Lindstr\xF6m", 0);
+    EXPECT_EQ(popup_.accessibleName(), QStringLiteral("Inkommande samtal: Åsa Lindström, 046987654"));
+    popup_.ShowLocality("Lund                      ");
+    EXPECT_EQ(popup_.accessibleName(), QStringLiteral("Inkommande samtal: Åsa Lindström, 046987654, Lund"));
+    EXPECT_FALSE(popup_.hasFocus());
+}
+
+TEST_F(PopupTest, EscapeClosesIt) {
+    popup_.ShowForCall("0812345678", "Nils Nilsson", 0);
+    QTest::keyClick(&popup_, Qt::Key_Escape);
+    EXPECT_FALSE(popup_.isVisible());
     EXPECT_FALSE(popup_.Timer1->Enabled());
 }
 
@@ -141,9 +160,8 @@ private:
 };
 
 TEST_F(PopupTest, ShowForCallPaintsTheCallBeforeItReturns) {
-    // The digits played next hold the thread: whatever is not painted by the
-    // time ShowForCall returns is not seen before they end. So also for a
-    // second call while the pop-up is up.
+    // The call's texts are painted by the time ShowForCall returns, before the
+    // rest of the call's steps; so also for a second call while the pop-up is up.
     PaintedTexts number(popup_.Label1);
     PaintedTexts name(popup_.Label2);
     for (const auto& [calling, caller] : {std::pair{"0812345678", "Nils Nilsson"}, std::pair{"031123456", "Anna"}}) {

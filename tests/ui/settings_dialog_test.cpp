@@ -5,6 +5,8 @@
 #include "ui/colour_schemes.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -49,6 +51,19 @@ TEST_F(SettingsDialogTest, EveryOpeningShowsTheFileWhateverWasCancelled) {
     EXPECT_EQ(form10->Edit2->text(), QStringLiteral("NMBR ="));
     EXPECT_TRUE(form10->CheckBox1->isChecked());
     EXPECT_FALSE(form10->CheckBox2->isChecked());
+}
+
+TEST_F(SettingsDialogTest, PortRadiosAreTheirGroupsChoicesAtTheirDesignPlacesAndFieldsAreNamed) {
+    const QRadioButton* radios[] = {form10->RadioButton1, form10->RadioButton2, form10->RadioButton3,
+                                    form10->RadioButton4};
+    const QPoint places[] = {{14, 26}, {14, 47}, {47, 26}, {47, 47}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(radios[i]->parentWidget(), static_cast<QWidget*>(form10->DBRadioGroup1));
+        EXPECT_EQ(radios[i]->mapTo(form10.get(), QPoint(0, 0)), places[i]);
+        EXPECT_EQ(radios[i]->accessibleName(), QStringLiteral("COM%1").arg(i + 1));
+    }
+    EXPECT_EQ(form10->Label1->buddy(), static_cast<QWidget*>(form10->Edit1));
+    EXPECT_EQ(form10->Edit1->accessibleName(), QStringLiteral("CID initialiseringssträng"));
 }
 
 TEST_F(SettingsDialogTest, OpeningReloadsOnlyTheFirstFiveValues) {

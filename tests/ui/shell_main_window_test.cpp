@@ -197,6 +197,26 @@ TEST_F(MainWindowTest, LampsStartAndStopLikeTheMenuItems) {
     EXPECT_EQ(modem.ReceiveUntilQuiet(300ms), "");
 }
 
+TEST_F(MainWindowTest, LampsAreNamedAndWorkFromTheKeyboard) {
+    test::PtyPair modem("COM2", test::RunEvents);
+    ShowWindow();
+    EXPECT_EQ(form->Lightoff->accessibleName(), QStringLiteral("Slå på Ringlova"));
+    EXPECT_EQ(form->Lighton->accessibleName(), QStringLiteral("Slå av Ringlova"));
+    EXPECT_EQ(form->Lightoff->focusPolicy(), Qt::StrongFocus);
+    QTest::keyClick(form->Lightoff, Qt::Key_Space);
+    EXPECT_EQ(modem.ReceiveUntil("\r"), "AT#CID=4\r");
+    EXPECT_EQ(State(), kListening);
+    QTest::keyClick(form->Lighton, Qt::Key_Return);
+    EXPECT_EQ(State(), kNotListening);
+}
+
+TEST(LampTest, IsDrawnInTheScreensPixels) {
+    const QPixmap sharp = TLamp::DrawLamp(QColor(255, 0, 0), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(30, 30));
+    EXPECT_EQ(sharp.deviceIndependentSize(), QSizeF(15, 15));
+    EXPECT_EQ(TLamp::DrawLamp(QColor(255, 0, 0)).size(), QSize(15, 15));
+}
+
 TEST_F(MainWindowTest, AFailedStartIsShownAndLeavesTheWindowNotListening) {
     struct Case {
         const char* what;

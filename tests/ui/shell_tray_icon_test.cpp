@@ -5,6 +5,9 @@
 
 #include "tests/support/fake_media_player.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/qt_events.h"
+#include "tests/support/temp_dir.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
 
@@ -122,6 +125,22 @@ TEST_P(MainWindowTrayTest, ClickAndMaximeraOnAShownWindowChangeNothing) {
     form->MaximeraClick();
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->isMinimized());
+}
+
+TEST_P(MainWindowTrayTest, TheTipAndBadgeSayWhetherItListensAndWhoCalledLast) {
+    test::TempWorkDir dir;  // COM2 is a link in the working directory
+    test::PtyPair modem("COM2", test::RunEvents);
+    Held().Main.PortDigit = "2";
+    const QImage plain = form->TrayIcon1->Icon().pixmap(16, 16).toImage();
+    form->StartClick();
+    EXPECT_EQ(form->TrayIcon1->Tip(), QStringLiteral("Ringlova\nlyssnar på COM2"));
+    EXPECT_NE(form->TrayIcon1->Icon().pixmap(16, 16).toImage(), plain);  // the badge
+    form->CallKnown("0812345678", "Nils Nilsson", "Stockholm   ");
+    EXPECT_EQ(form->TrayIcon1->Tip(), QStringLiteral("Ringlova\nlyssnar på COM2\nSenaste: 0812345678 Nils Nilsson"));
+    form->StopClick();
+    EXPECT_EQ(form->TrayIcon1->Tip(), QStringLiteral("Ringlova\nSenaste: 0812345678 Nils Nilsson"));
+    EXPECT_EQ(form->TrayIcon1->Icon().pixmap(16, 16).toImage(), plain);
+    Held() = {};
 }
 
 TEST_P(MainWindowTrayTest, RightClickOpensTheTrayMenuWhileTheWindowIsShown) {

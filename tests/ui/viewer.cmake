@@ -2,5 +2,6 @@
 # text for what comes from outside.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 ringlova_add_qt_gtest(ui_viewer_test
-  SOURCES ttimer_test.cpp error_handler_test.cpp popup_test.cpp log_viewer_test.cpp plain_text_test.cpp
+  SOURCES ttimer_test.cpp error_handler_test.cpp popup_test.cpp log_viewer_test.cpp log_viewer_search_test.cpp
+    plain_text_test.cpp
   LIBS ringlova_ui Qt6::Test)

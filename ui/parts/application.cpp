@@ -1,6 +1,7 @@
 #include "ui/parts/application.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QWidget>
 
 namespace ringlova {
@@ -11,6 +12,7 @@ bool HasTaskBarButton(const QWidget* w) {
     if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop) return false;
     return !w->windowFlags().testFlag(Qt::FramelessWindowHint);
 }
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 }  // namespace
 
 QList<QWidget*> ApplicationWindows() {
@@ -35,6 +37,7 @@ void Unminimize(QWidget& window) {
 }
 
 void RestoreApplication(QWidget* mainWindow) {
+    if (OnWayland() && mainWindow->isVisible()) mainWindow->hide();  // shown again just below
     // Showing the main window is what brings back the windows the tray icon hid.
     mainWindow->show();
     Unminimize(*mainWindow);
@@ -49,6 +52,13 @@ void ShowAsked(QWidget& window) {
     window.activateWindow();
 }
 
-bool ApplicationMinimized(const QWidget* mainWindow) { return mainWindow->windowState().testFlag(Qt::WindowMinimized); }
+bool ApplicationMinimized(const QWidget* mainWindow) {
+    // On Wayland a minimise by the compositor is never told to the program:
+    // the window may be out of sight whatever its flags say.
+    if (OnWayland()) return true;
+    const QWindow* handle = mainWindow->windowHandle();
+    if (mainWindow->isVisible() && handle && !handle->isExposed()) return true;  // not on the screen
+    return mainWindow->windowState().testFlag(Qt::WindowMinimized);
+}
 
 }  // namespace ringlova

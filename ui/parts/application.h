@@ -21,7 +21,9 @@ QList<QWidget*> ApplicationWindows();
 void MinimizeApplication(QWidget* mainWindow);
 
 // Restores the main window and every other minimised window of the application;
-// showing the main window brings back the windows the tray icon hid.
+// showing the main window brings back the windows the tray icon hid. On
+// Wayland, where no program can un-minimise its window, the main window is
+// mapped anew.
 void RestoreApplication(QWidget* mainWindow);
 
 // Un-minimises a window that is shown. Qt's platform layer un-minimises by
@@ -33,7 +35,9 @@ void Unminimize(QWidget& window);
 // shown, in front and active.
 void ShowAsked(QWidget& window);
 
-// True while the main window is minimised. Of a window that the tray icon hid,
+// True while the main window may be out of the user's sight: minimised, shown
+// but not on the screen (not exposed), or on Wayland, where a minimise by the
+// compositor is never told to the program. Of a window that the tray icon hid,
 // the window manager may change the flag as it likes: there, ask the tray icon
 // (TTrayIcon::HidesWindows).
 bool ApplicationMinimized(const QWidget* mainWindow);

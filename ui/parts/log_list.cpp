@@ -2,6 +2,7 @@
 
 #include "common/io_error.h"
 #include "core/call_log_index.h"
+#include "ui/parts/error_handler.h"
 #include "ui/text.h"
 
 #include <QAction>
@@ -34,19 +35,43 @@ QString RowText(const std::string& line) {
 
 TLogListModel::TLogListModel(const CallLogIndex& index, QObject* parent) : QAbstractListModel(parent), index_(index) {}
 
-int TLogListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int TLogListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Rows(); }
+
+int TLogListModel::Rows() const { return chosen_ ? static_cast<int>(chosen_->size()) : rows_; }
+
+std::size_t TLogListModel::IndexRow(int row) const {
+    const auto n = static_cast<std::size_t>(Rows());
+    const std::size_t at = newestFirst_ ? n - 1 - static_cast<std::size_t>(row) : static_cast<std::size_t>(row);
+    return chosen_ ? (*chosen_)[at] : at;
+}
+
+void TLogListModel::Choose(std::optional<std::vector<std::uint32_t>> rows) {
+    beginResetModel();
+    chosen_ = std::move(rows);
+    rows_ = static_cast<int>(std::min<std::size_t>(index_.LineCount(), INT32_MAX));
+    DropCachedFrom(0);
+    endResetModel();
+}
+
+void TLogListModel::SetNewestFirst(bool newestFirst) {
+    if (newestFirst == newestFirst_) return;
+    beginResetModel();
+    newestFirst_ = newestFirst;
+    DropCachedFrom(0);
+    endResetModel();
+}
 
 Qt::ItemFlags TLogListModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
 QVariant TLogListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_) return {};
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= Rows()) return {};
     return Row(index.row());
 }
 
 QString TLogListModel::Row(int row) const {
-    if (row < 0 || row >= rows_) return {};
+    if (row < 0 || row >= Rows()) return {};
     if (row < cacheFirst_ || row >= cacheFirst_ + cache_.size()) Load(row);
     const int at = row - cacheFirst_;
     return at >= 0 && at < cache_.size() ? cache_[at] : QString();
@@ -55,10 +80,27 @@ QString TLogListModel::Row(int row) const {
 // The page around the row: a little before it, for scrolling back up.
 void TLogListModel::Load(int row) const {
     const int first = std::max(0, row - kPage / 4);
-    const int count = std::min(kPage, rows_ - first);
+    const int count = std::min(kPage, Rows() - first);
     std::vector<std::string> lines;
     try {
-        lines = index_.ReadLines(static_cast<std::size_t>(first), static_cast<std::size_t>(count));
+        if (!chosen_ && !newestFirst_) {
+            lines = index_.ReadLines(static_cast<std::size_t>(first), static_cast<std::size_t>(count));
+        } else {
+            // The page's lines of the index: one stretch of the file when they
+            // lie close together (newest first), one read each otherwise.
+            std::vector<std::size_t> rows;
+            for (int r = first; r < first + count; ++r) rows.push_back(IndexRow(r));
+            const auto [low, high] = std::minmax_element(rows.begin(), rows.end());
+            if (rows.empty()) {
+                // nothing to read
+            } else if (*high - *low < 4 * rows.size()) {
+                const std::size_t from = *low;
+                const std::vector<std::string> stretch = index_.ReadLines(from, *high - from + 1);
+                for (std::size_t r : rows) lines.push_back(r - from < stretch.size() ? stretch[r - from] : std::string());
+            } else {
+                lines = index_.ReadRows(rows);
+            }
+        }
     } catch (const IoError&) {
         // Drawing cannot report an error; rows that cannot be read show empty
         // and the next refresh reports what is wrong with the file.
@@ -81,7 +123,10 @@ void TLogListModel::DropCachedFrom(int row) {
 
 void TLogListModel::Follow(std::size_t from) {
     const int rows = static_cast<int>(std::min<std::size_t>(index_.LineCount(), INT32_MAX));
-    if (from == 0 || from > static_cast<std::size_t>(rows_) || rows < rows_) {
+    // Rows chosen by a search, or the newest first: new calls change the rows
+    // from the top, so the list is laid out afresh (which costs no more for a
+    // million rows than for ten).
+    if (from == 0 || from > static_cast<std::size_t>(rows_) || rows < rows_ || chosen_ || newestFirst_) {
         beginResetModel();
         rows_ = rows;
         DropCachedFrom(0);
@@ -101,6 +146,7 @@ void TLogListModel::Follow(std::size_t from) {
 void TLogListModel::Empty() {
     beginResetModel();
     rows_ = 0;
+    if (chosen_) chosen_->clear();
     DropCachedFrom(0);
     endResetModel();
 }
@@ -298,6 +344,13 @@ void TLogListView::keyPressEvent(QKeyEvent* event) {
 
 void TLogListView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    menu.setToolTipsVisible(true);
+    if (RowActions) {
+        const QModelIndex at = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+        const int row = at.isValid() ? at.row() : (currentIndex().isValid() ? currentIndex().row() : -1);
+        RunGuarded([this, &menu, row] { RowActions(menu, row); });
+        menu.addSeparator();
+    }
     QAction* copy = menu.addAction(QStringLiteral("&Kopiera"), this, [this] { CopySelection(); });
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(selectionModel() && selectionModel()->hasSelection());

@@ -8,15 +8,26 @@
 // a million: it never walks all rows, unlike the platform's list views, which
 // lay out every row again whenever rows are added.
 //
+// The list shows every line of the log in file order, or only the rows a
+// search chose, and either from the oldest (the designed order) or from the
+// newest call down.
+//
 // Rows are picked with the mouse and keys as in any list (Shift and Ctrl
 // extend the selection); Ctrl+C and the context menu copy the picked rows,
-// one line each. Main thread only.
+// one line each; the owner may put actions on a row into the same menu.
+// Main thread only.
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QStringList>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QMenu;
 
 namespace ringlova {
 
@@ -40,6 +51,19 @@ public:
     // No rows at all, whatever the index holds, until the next Follow.
     void Empty();
 
+    // Which lines are rows: all of the index's (nothing), or the given rows
+    // of the index, ascending. The list is laid out afresh.
+    void Choose(std::optional<std::vector<std::uint32_t>> rows);
+    // The newest call in row 0. The list is laid out afresh.
+    void SetNewestFirst(bool newestFirst);
+    bool NewestFirst() const { return newestFirst_; }
+    bool Chosen() const { return chosen_.has_value(); }
+    // The rows of the index that the list shows, ascending (all when none were chosen).
+    const std::optional<std::vector<std::uint32_t>>& ChosenRows() const { return chosen_; }
+
+    // The index's row behind a row of the list.
+    std::size_t IndexRow(int row) const;
+
     // The row's text; empty when the file can no longer give it.
     QString Row(int row) const;
 
@@ -47,8 +71,12 @@ private:
     void Load(int row) const;
     void DropCachedFrom(int row);
 
+    int Rows() const;
+
     const CallLogIndex& index_;
-    int rows_ = 0;
+    int rows_ = 0;  // lines of the index the list knows of
+    std::optional<std::vector<std::uint32_t>> chosen_;
+    bool newestFirst_ = false;
     mutable int cacheFirst_ = 0;
     mutable QStringList cache_;  // rows cacheFirst_ onwards, as last read
 };
@@ -72,6 +100,10 @@ public:
     // The picked rows in order, each followed by a line end.
     QString SelectedText() const;
     void CopySelection() const;
+
+    // Puts the owner's actions for a row (of the model) at the top of the
+    // context menu; -1 when the menu was opened where no row is.
+    std::function<void(QMenu& menu, int row)> RowActions;
 
     int RowHeight() const;
     int FirstVisibleRow() const;

@@ -3,12 +3,12 @@
 #include "ui/parts/application.h"
 #include "ui/parts/error_handler.h"
 #include "ui/parts/plain_text.h"
+#include "ui/parts/tray_watch.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
-#include <QTimer>
 #include <QWidget>
 
 #include <utility>
@@ -23,18 +23,15 @@ std::optional<bool>& ShellOverride() {
 
 bool ShellThereNow() { return ShellOverride().value_or(QSystemTrayIcon::isSystemTrayAvailable()); }
 
-constexpr int kShellWatchMs = 1000;
 }  // namespace
 
 void TTrayIcon::OverrideShellAvailable(std::optional<bool> available) { ShellOverride() = available; }
 
 TTrayIcon::TTrayIcon(QWidget* owner)
-    : QObject(owner), owner_(owner), tray_(new QSystemTrayIcon(this)), shellWatch_(new QTimer(this)) {
+    : QObject(owner), owner_(owner), tray_(new QSystemTrayIcon(this)), shellWatch_(new TTrayWatch(this)) {
     icon_ = QApplication::windowIcon();
     shellAvailable_ = ShellThereNow();
-    shellWatch_->setInterval(kShellWatchMs);
-    connect(shellWatch_, &QTimer::timeout, this, [this] { RunGuarded([this] { CheckShell(); }); });
-    shellWatch_->start();
+    shellWatch_->OnChange = [this] { CheckShell(); };
     tip_ = (hint_.isEmpty() ? owner_->windowTitle() : hint_).left(kMaxTip);
     tray_->setIcon(icon_);
     tray_->setToolTip(ToolTipText(tip_));
@@ -98,6 +95,7 @@ void TTrayIcon::SetIcon(const QIcon& icon) {
 
 void TTrayIcon::Add() {
     if (!active_ || !shellAvailable_ || added_) return;
+    GiveMenu();
     tray_->setIcon(icon_);
     tray_->setToolTip(ToolTipText(tip_));
     tray_->show();
@@ -109,8 +107,15 @@ void TTrayIcon::Remove() {
     added_ = false;
 }
 
+void TTrayIcon::GiveMenu() {
+    // The notification area opens it at the icon itself (a StatusNotifierItem
+    // host draws it there; on X11 Qt opens it at the pointer of the click).
+    if (PopupMenu && tray_->contextMenu() != PopupMenu) tray_->setContextMenu(PopupMenu);
+}
+
 void TTrayIcon::Update() {
     if (!active_ || !shellAvailable_) return;
+    GiveMenu();
     tray_->setIcon(icon_);
     tray_->setToolTip(ToolTipText(tip_));
 }
@@ -119,7 +124,14 @@ void TTrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
     case QSystemTrayIcon::Trigger: LeftButtonUp(); break;
     case QSystemTrayIcon::DoubleClick: LeftButtonDoubleClick(); break;
-    case QSystemTrayIcon::Context: RightButtonUp(QCursor::pos()); break;
+    case QSystemTrayIcon::Context:
+        // The area has opened the menu already; otherwise it is opened here.
+        if (tray_->contextMenu()) {
+            if (OnRightClick) OnRightClick(Qt::RightButton, QCursor::pos());
+        } else {
+            RightButtonUp(QCursor::pos());
+        }
+        break;
     default: break;
     }
 }

@@ -9,8 +9,9 @@
 // component never shows an icon and does not hide the windows on minimise: the
 // task-bar button must stay, or a minimised program could not be reached at all.
 // The area may come later (a panel started after the program, as autostart
-// does) or go away: the component looks every second, puts the icon in when
-// one appears, and minimising follows what is there at that moment. Windows
+// does) or go away: the component follows the desktop's events for that
+// (ui/parts/tray_watch.h; it never polls), puts the icon in when one appears,
+// and minimising follows what is there at that moment. Windows
 // hidden in an area that goes away come back to the task bar, minimised.
 //
 // The owner is the application's main window: its minimise and restore are the
@@ -31,9 +32,10 @@
 #include <optional>
 
 class QMenu;
-class QTimer;
 
 namespace ringlova {
+
+class TTrayWatch;
 
 class TTrayIcon : public QObject {
     Q_OBJECT
@@ -53,6 +55,8 @@ public:
     const QIcon& Icon() const { return icon_; }
     void SetIcon(const QIcon& icon);
 
+    // Opened by a right click: handed to the notification area with the icon,
+    // which opens it at the icon.
     QMenu* PopupMenu = nullptr;
 
     bool SeparateIcon() const { return separateIcon_; }
@@ -88,7 +92,7 @@ public:
     void RightButtonUp(QPoint screenPos);
 
     // Looks whether a notification area is there now and follows a change
-    // (run every second; tests call it directly).
+    // (run after the desktop said that one came or went; tests call it directly).
     void CheckShell();
 
     // Tests: decides "shell available" for components created afterwards and
@@ -102,13 +106,14 @@ private:
     void Add();
     void Remove();
     void Update();
+    void GiveMenu();
     void ApplicationMinimized();
     void ApplicationRestored();
     void Activated(QSystemTrayIcon::ActivationReason reason);
 
     QWidget* owner_;
     QSystemTrayIcon* tray_;
-    QTimer* shellWatch_;
+    TTrayWatch* shellWatch_;
     QList<QPointer<QWidget>> hiddenWindows_;
     QIcon icon_;
     QString hint_;

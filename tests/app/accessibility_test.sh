@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The program as assistive tools see it, through the accessibility bus (at-spi)
+# on a virtual display: the lamp is a named control in the main window, and the
+# pop-up of a call is named with the whole call. Skips (77) without the tools.
+# Usage: accessibility_test.sh <ringlova> <ringlova-modemsim>
+set -euo pipefail
+export LC_ALL=C.UTF-8
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+program=$(realpath "$1")
+modemsim=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+launcher=/usr/libexec/at-spi-bus-launcher
+python=/usr/bin/python3
+for tool in Xvfb openbox trayer xdotool dbus-daemon; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
+done
+[[ -x $launcher ]] || { echo "at-spi2-core is not installed"; exit 77; }
+"$python" -c 'import pyatspi' 2>/dev/null || { echo "python3-pyatspi is not installed"; exit 77; }
+
+source "$here/../support/program_rig.sh"
+rig_start
+desktop_pids=()
+rig_before_stop() { exec 5>&- 2>/dev/null || true; }
+rig_after_stop() { stop_test_desktop; }
+source "$here/../../scripts/test-desktop.sh"
+start_test_desktop "$work/desktop" openbox
+# A session bus of the test's own, and the accessibility bus beside it.
+dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/bus ]] && break; sleep 0.05; done
+export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+"$launcher" --launch-immediately >"$work/at-spi.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+mkdir "$work/run"
+cd "$work/run"
+
+ringlova_ini > ringlova.ini
+ringning_ini 1 0 0 1 > ringning.ini
+crlf ":046987654" $'\xc5sa Lindstr\xf6m' "0000000000~0" > namnbas.dat
+crlf "046  Lund" > ringlova.ort
+mkfifo calls
+"$modemsim" --log commands.log --ring-gap-ms 0 < calls > modemsim.out 2>&1 &
+pids+=($!)
+exec 5>calls
+await_com2
+"$program" > program.out 2>&1 &
+program_pid=$!
+pids+=($program_pid)
+desktop_window "$program_pid" '^Ringlova$' >/dev/null || fail "the main window did not appear"
+for _ in $(seq 100); do grep -q 'AT#CID=4' commands.log 2>/dev/null && break; sleep 0.05; done
+echo 046987654 >&5
+desktop_window "$program_pid" '^Det ringer!$' >/dev/null || fail "no pop-up for the call"
+sleep 0.5
+
+# Every accessible object of the program: its role and its name, a line each.
+"$python" - > tree.txt 2> tree.err <<'PY' || fail "the accessibility tree could not be read: $(cat tree.err)"
+import pyatspi
+def walk(node, depth):
+    if node is None or depth > 12:
+        return
+    print("%s\t%s" % (node.getRoleName(), node.name))
+    for i in range(node.childCount):
+        walk(node.getChildAtIndex(i), depth + 1)
+desktop = pyatspi.Registry.getDesktop(0)
+for app in desktop:
+    if app is not None and app.name.lower() == "ringlova":
+        walk(app, 0)
+PY
+grep -qP '\tInkommande samtal: Åsa Lindström, 046987654, Lund$' tree.txt ||
+  { cat tree.txt; fail "the pop-up is not named with the whole call"; }
+grep -qP '\tSlå av Ringlova$' tree.txt || { cat tree.txt; fail "the lamp has no name"; }
+echo "ok: the pop-up and the lamp are named for assistive tools"

@@ -1,0 +1,20 @@
+#pragma once
+// What the tray icon tells beyond the design's plain "Ringlova": whether the
+// program listens (a green badge on the icon, and "lyssnar på COM2" in the
+// tip) and who called last ("Senaste: 0812345678 Nils Nilsson"). While it does
+// not listen and nobody has called, icon and tip are the design's. The tip is
+// still cut to the notification area's 63 characters by the tray icon.
+// Main thread only.
+
+#include <QIcon>
+#include <QString>
+
+namespace ringlova {
+
+// The tip: the hint, then the state and the last caller, a line each.
+QString TrayTip(const QString& hint, bool listening, const QString& port, const QString& lastCaller);
+
+// The icon with a green dot in its lower right corner, at each of its sizes.
+QIcon WithListeningBadge(const QIcon& icon);
+
+}  // namespace ringlova
