@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   g++ make cmake pkg-config qt6-base-dev libsndfile1-dev libpulse-dev libgtest-dev libbenchmark-dev
+  # the second compiler of `make clang` (CI), and the sanitizers' runtime of `make sanitize`
+  clang libasan8 libubsan1
   # the desktop: the notification area's owner watched through XFixes; Qt's Wayland platform
   libxcb-xfixes0-dev qt6-wayland
   # the statistics window's charts
