@@ -26,14 +26,7 @@ for tool in Xvfb "$wm" trayer xdotool xprop xwininfo import compare sox pactl; d
 done
 
 source "$here/../support/program_rig.sh"
-rig_start
-desktop_pids=()
-rig_before_stop() { exec 5>&- 2>/dev/null || true; }
-rig_after_stop() { stop_test_desktop; }
-source "$here/../../scripts/test-desktop.sh"
-start_test_desktop "$work/desktop" "$wm"
-mkdir "$work/run"
-cd "$work/run"
+rig_start_desktop "$wm"
 
 fail() {
   echo "FAIL ($wm): $*"
@@ -58,14 +51,8 @@ ringning_ini 1 60 1 1 > ringning.ini
 crlf ":0812345678" "Nils Nilsson" "0000000000~0" ":0313456789" $'\xd6rjan \xc5berg' "0000000000~0" > namnbas.dat
 crlf "08   Stockholm" $'031  G\xf6teborg' > ringlova.ort
 
-mkfifo calls
-"$modemsim" --log commands.log --ring-gap-ms 0 < calls > modemsim.out 2>&1 &
-pids+=($!)
-exec 5>calls  # the simulator's standard input: each line written is a call
-await_com2
-"$program" > program.out 2>&1 &
-program_pid=$!
-pids+=($program_pid)
+rig_modemsim 5  # the simulator's standard input: each line written to fd 5 is a call
+rig_program
 
 search() { LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$program_pid" "$@" 2>/dev/null; }
 window() { desktop_window "$program_pid" "$1"; }

@@ -29,12 +29,7 @@ ringlova_ini > ringlova.ini
 ringning_ini 0 5 0 0 > ringning.ini
 # A broker that is not there: the call waits in the queue file.
 printf '[mqtt]\nhost = 127.0.0.1\nport = 1\nrole = publish\n' > ringlova-mqtt.ini
-mkfifo calls
-"$modemsim" --log commands.log --ring-gap-ms 0 < calls > modemsim.out 2>&1 &
-pids+=($!)
-exec 5>calls
-rig_before_stop() { exec 5>&- 2>/dev/null || true; }
-await_com2
+rig_modemsim 5
 strace -f -y -qq -e trace=write,fdatasync,close -e signal=none -o trace.txt "$program" > program.out 2>&1 &
 strace_pid=$!
 pids+=($strace_pid)
