@@ -1,7 +1,8 @@
 # Sourced by the shell tests that run the whole program (bash):
 #   rig_start          makes a fresh working folder $work and an empty $pids;
 #                      at the end the processes in $pids are ended, last
-#                      started first, and the folder is removed. A script may
+#                      started first, and the folder is removed (kept when
+#                      KEEP_WORK is set, for a look afterwards). A script may
 #                      define rig_before_stop (closing its pipes to them) and
 #                      rig_after_stop (stopping what it started otherwise).
 #   rig_report MESSAGE FILE...
@@ -32,6 +33,9 @@
 #                      $program (through COMMAND, which must exec it: env,
 #                      prlimit) in the background, its output in program.out;
 #                      its pid in $program_pid and $pids.
+#   within SECONDS COMMAND...
+#                      runs COMMAND until it succeeds, for at most SECONDS;
+#                      whether it did.
 #   wait_until WHAT COMMAND...
 #                      runs COMMAND until it succeeds, for at most
 #                      $wait_until_seconds (20); then fails "waited in vain
@@ -54,7 +58,7 @@ rig_cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
   for i in "${pids[@]}"; do wait "$i" 2>/dev/null || true; done
   rig_after_stop
-  rm -rf "$work"
+  [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"
 }
 
 rig_start() {
@@ -126,11 +130,17 @@ rig_program() {
   pids+=($program_pid)
 }
 
+within() {
+  local seconds=$1 i
+  shift
+  for i in $(seq $((seconds * 20))); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+
 wait_until() {
   local what=$1
   shift
-  for _ in $(seq $((wait_until_seconds * 20))); do "$@" && return 0; sleep 0.05; done
-  fail "waited in vain for $what"
+  within "$wait_until_seconds" "$@" || fail "waited in vain for $what"
 }
 
 sound_files() {
