@@ -2,6 +2,7 @@
 
 #include "app/desktop.h"
 #include "app/exits.h"
+#include "app/lines.h"
 #include "app/network.h"
 #include "app/position_file.h"
 #include "app/startup.h"
@@ -59,11 +60,14 @@ Program::Program(IClock& clock, IMediaPlayer& player, StartupErrors earlier) : s
     forms.Form14 = form14_.get();
     network_ = std::make_unique<ProgramNetwork>(main);
     startup_.Run([this] { network_->Start(); });
+    lines_ = std::make_unique<ProgramLines>(main, network_->Natverk);
+    startup_.Run([this] { lines_->Start(); });
     desktop_ = std::make_unique<ProgramDesktop>(main);
     main.Timer1->SetEnabled(true);
 }
 
 Program::~Program() {
+    lines_.reset();
     desktop_.reset();
     network_.reset();
     Forms() = {};

@@ -7,8 +7,9 @@
 //
 // The clock and the media player are made by the program entry (or a test) and
 // handed to the main window; both must outlive the Program. After the windows
-// come the calls on the network (app/network.h), from ringlova-mqtt.ini, and
-// the desktop's notifications (app/desktop.h).
+// come the calls on the network (app/network.h), from ringlova-mqtt.ini, the
+// lines besides the modem (app/lines.h), from ringlova-lines.ini, and the
+// desktop's notifications (app/desktop.h).
 //
 // Nothing of the start waits for a click: what goes wrong while the windows
 // are made (ringlova.pos), the network starts and the start-up sequence runs,
@@ -37,6 +38,7 @@ class TForm10;
 class TForm11;
 class TForm13;
 class TForm14;
+class ProgramLines;
 class ProgramNetwork;
 class ProgramDesktop;
 
@@ -49,6 +51,7 @@ public:
 
     TForm2& Main() { return *form2_; }
     ProgramNetwork& Network() { return *network_; }
+    ProgramLines& Lines() { return *lines_; }
     ProgramDesktop& Desktop() { return *desktop_; }
     const StartupErrors& Startup() const { return startup_; }
 
@@ -65,6 +68,7 @@ private:
     std::unique_ptr<TForm13> form13_;
     std::unique_ptr<TForm14> form14_;
     std::unique_ptr<ProgramNetwork> network_;  // the calls on the network, beside the windows
+    std::unique_ptr<ProgramLines> lines_;      // the lines besides the modem (app/lines.h)
     std::unique_ptr<ProgramDesktop> desktop_;  // notifications and the desktop dialog
 };
 

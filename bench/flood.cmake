@@ -7,5 +7,9 @@ target_compile_definitions(flood_bench PRIVATE RINGLOVA="$<TARGET_FILE:ringlova>
 add_dependencies(flood_bench ringlova)
 # Five seconds of it in the test suite: memory is no timing, and memory that
 # grows with the flood shows within seconds.
-add_test(NAME app_flood_memory COMMAND flood_bench 5)
-set_tests_properties(app_flood_memory PROPERTIES TIMEOUT 120)
+# Not under the sanitizers: their quarantine of freed memory and their shadow
+# memory are what such a figure would then measure.
+if(NOT RINGLOVA_SANITIZE)
+  add_test(NAME app_flood_memory COMMAND flood_bench 5)
+  set_tests_properties(app_flood_memory PROPERTIES TIMEOUT 120)
+endif()

@@ -44,7 +44,7 @@ constexpr int kCallers = 2000;
 void WriteLog(const LocalDateTime& today) {
     const QDate last(today.year, today.month, today.day);
     const char* first[] = {"Nils", "G\xF6ran", "\xC5sa", "Birgitta", "Erik", "\xC9lise", "Karin", "Olof"};
-    const char* family[] = {"Str\xF6m", "Nilsson-Ekbom", "\xC5kesson", "Lindqvist", "\xD6berg", "Berg"};
+    const char* family[] = {"Str\xF6m", "Nilsson-Ekbom", "\xC5kesson", "Lindqvist", ("\xD6" "berg"), "Berg"};
     std::vector<std::string> numbers, names;
     for (int i = 0; i < kCallers; ++i) {
         numbers.push_back((i % 3 == 0 ? "070" : "08") + std::to_string(1000000 + i * 37));

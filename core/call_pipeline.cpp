@@ -120,7 +120,8 @@ void CallPipeline::HandleNetworkCall(const NetworkCall& call) {
     ShowNetworkCall(ring, surroundings_, announcer_, call);
 }
 
-void CallPipeline::HandleCall(const std::string& number, const std::string& rawNumber) {
+void CallPipeline::HandleCall(const std::string& number, const std::string& rawNumber,
+                              const CallOrigin& origin) {
     // 1. Time and date, when the call is recognised.
     const LocalDateTime now = clock_.Now();
     const std::string dateText = FormatShortDate(now);
@@ -134,8 +135,11 @@ void CallPipeline::HandleCall(const std::string& number, const std::string& rawN
     std::string name = number == kProtectedNumber ? kProtectedName : kNoName;
     if (decision.entry.found && !decision.entry.name.empty()) name = decision.entry.name;
 
-    // 4. Reject: answer now, hang up when the timer fires.
-    if (reject) {
+    // 4. Reject: answer now, hang up when the timer fires (another line does
+    // both itself).
+    if (reject && origin.Reject) {
+        origin.Reject();
+    } else if (reject) {
         surroundings_.SendModemCommand(kAnswerCommand);
         surroundings_.EnableIgnoreTimer();
     }
@@ -149,7 +153,8 @@ void CallPipeline::HandleCall(const std::string& number, const std::string& rawN
     RingSettings ring = ring_;
     if (decision.quiet) ring.ShowPopup = ring.PlaySound = "0";
     surroundings_.NoteCall({number, name, reject, decision.entry.found && decision.entry.ignore});
-    ShowCallWindows(ring, surroundings_, number, name);
+    // A call on another line than the modem says in the pop-up which line rang.
+    ShowCallWindows(ring, surroundings_, number, origin.Label.empty() ? name : name + " (" + origin.Label + ")");
 
     // 8. Locality, 9. the call list, 10. the log and, once the line is in
     // it, the network (which never waits or raises), 11. the spoken number,
@@ -170,6 +175,8 @@ void CallPipeline::HandleCall(const std::string& number, const std::string& rawN
             call.Line = line;
             call.Known = decision.entry.found;
             if (call.Withheld) call.WithheldReason = WithheldReasonOf(rawNumber);
+            call.SourceKind = origin.Kind;
+            call.Label = origin.Label;
             publisher_->PublishCall(call);
         });
     if (announceError) std::rethrow_exception(announceError);

@@ -24,6 +24,7 @@
 
 #include "core/call_decision.h"
 #include "core/call_surroundings.h"
+#include "core/call_origin.h"
 #include "core/caller_id_scanner.h"
 #include "core/clock.h"
 #include "core/network_call.h"
@@ -89,8 +90,11 @@ public:
     // when anything in it failed.
     void HandleBlock(const char* bytes, std::uint16_t length);
 
-    // The steps for one call with its cleaned number.
-    void HandleCall(const std::string& number, const std::string& rawNumber);
+    // The steps for one call with its cleaned number (and the number as it
+    // came, which tells a private caller from an unavailable one). A call from
+    // another line than the modem is rejected through its origin's Reject,
+    // never with a modem command, and its kind and label go on to the publisher.
+    void HandleCall(const std::string& number, const std::string& rawNumber, const CallOrigin& origin = {});
 
     // A call from another computer: its window-side steps (ShowNetworkCall),
     // with this program's quiet hours; it was answered or not over there, and

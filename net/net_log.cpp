@@ -1,44 +1,19 @@
 #include "net/net_log.h"
 
 #include "common/cp1252.h"
-#include "common/file_write.h"
+#include "common/diagnostic_log.h"
 #include "common/io_error.h"
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <ctime>
-#include <fcntl.h>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ringlova {
 
-void NetLog(std::string_view utf8) {
-    static std::mutex mutex;
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    ::localtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &tm);
-    std::string line = stamp;
-    line += utf8;
-    line += '\n';
-
-    std::lock_guard lock(mutex);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    struct stat st {};
-    if (::stat(kNetLogFile, &st) == 0 && st.st_size > kNetLogLimit) {
-        ::rename(kNetLogFile, (std::string(kNetLogFile) + ".1").c_str());
-    }
-    const int fd = ::open(kNetLogFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    [[maybe_unused]] const int err = WriteAllBytes(fd, line);  // a lost diagnostic line is not worth a failure
-    ::close(fd);
-}
+void NetLog(std::string_view utf8) { AppendDiagnosticLine(kNetLogFile, kNetLogLimit, utf8); }
 
 void NetLogProblem(std::string_view utf8) {
     struct Seen {

@@ -18,6 +18,8 @@ packages=(
   python3-paho-mqtt python3-jinja2
   # JSON of the network's messages
   nlohmann-json3-dev
+  # calls from a router: the SIP stack, and SIPp playing the router in the tests
+  libre-dev sip-tester
   # fonts the windows are designed for (Courier New, Arial) and readable Qt menus
   fonts-liberation2 fonts-dejavu-core
   # tests: a sound server, a display, window managers, a notification area, window

@@ -181,7 +181,18 @@ void TForm2::SetListeningControls(bool listening) {
 void TForm2::ShowTrayState() {
     const bool listening = Stop->isEnabled();
     TrayIcon1->SetIcon(listening ? WithListeningBadge(ProgramIcon()) : ProgramIcon());
-    TrayIcon1->SetHint(TrayTip(QStringLiteral("Ringlova"), listening, FromCp1252(Modem->CommPort()), lastCaller_));
+    QString tip = TrayTip(QStringLiteral("Ringlova"), listening, FromCp1252(Modem->CommPort()), lastCaller_);
+    for (const auto& [key, part] : trayTipParts_) tip += QLatin1Char('\n') + part;
+    TrayIcon1->SetHint(tip);
+}
+
+void TForm2::SetTrayTipPart(const std::string& key, const QString& text) {
+    if (text.isEmpty()) {
+        trayTipParts_.erase(key);
+    } else {
+        trayTipParts_[key] = text;
+    }
+    ShowTrayState();
 }
 
 void TForm2::SetCallPublisher(ICallPublisher* publisher) { pipeline_->SetPublisher(publisher); }
@@ -238,6 +249,19 @@ void TForm2::ShowReceivedCall(const NetworkCall& call) {
     HandleInTurn([this, call] {
         if (call.LastKept) ShowLastNetworkCall(Held().Ring, *this, call);
         else pipeline_->HandleNetworkCall(call);
+    });
+}
+
+void TForm2::TakeLineCall(const std::string& number, const std::string& rawNumber, const CallOrigin& origin) {
+    HandleInTurn([this, number, rawNumber, origin] {
+        std::exception_ptr error;
+        try {
+            pipeline_->HandleCall(number, rawNumber, origin);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        RefreshViewer();
+        if (error) std::rethrow_exception(error);
     });
 }
 

@@ -27,6 +27,7 @@
 // Lifetime: created first and kept for the whole run. Thread: the user-interface
 // thread only; every handler connected to a control runs inside RunGuarded.
 
+#include "core/call_origin.h"
 #include "core/call_surroundings.h"
 #include "core/clock.h"
 #include "core/init_reply_watch.h"
@@ -39,6 +40,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -122,6 +124,14 @@ public:
     // A call from another computer: its window-side steps, in turn with the
     // received blocks; a failure is reported as a block's is.
     void ShowReceivedCall(const NetworkCall& call);
+    // A call from another line than the modem (lines/), with its cleaned
+    // number: the steps of a modem call from the name base on, in turn with
+    // the received blocks, rejected through its origin; then one refresh of
+    // the log viewer. A failure is reported as a block's is.
+    void TakeLineCall(const std::string& number, const std::string& rawNumber, const CallOrigin& origin);
+    // Lines of the tray's tooltip that another part of the program keeps (the
+    // lines' states), under its key, after the window's own; empty removes them.
+    void SetTrayTipPart(const std::string& key, const QString& text);
 
     // Handlers.
     void StartClick();
@@ -197,6 +207,7 @@ private:
     bool listPainted_ = false;  // the call list was painted in this turn of the event loop
     bool displayOnly_ = false;
     QString lastCaller_;  // "number name" of the last call, for the tray tip
+    std::map<std::string, QString> trayTipParts_;
 };
 
 }  // namespace ringlova

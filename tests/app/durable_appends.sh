@@ -9,6 +9,9 @@
 set -euo pipefail
 [[ -n ${RINGLOVA_TRACE_DEBUG:-} ]] && set -x
 export LC_ALL=C
+# Built with the sanitizers (make sanitize): LeakSanitizer cannot look at a
+# traced process, and would end it with an error of its own.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 program=$(realpath "$1")
 modemsim=$(realpath "$2")
 namebase_test=$(realpath "$3")

@@ -1,7 +1,9 @@
 // Names, numbers and localities from outside the program are shown as the
 // characters they hold, whether they come from the name base with a call on
 // the modem or from another computer through the broker: the pop-up's labels
-// are pixel for pixel the plain text, and no label shows them as markup.
+// are pixel for pixel the plain text, and no label shows them as markup. A
+// file name in the network dialog's result is shown the same way.
+#include "app/network.h"
 #include "app/program.h"
 
 #include "core/call_log_file.h"
@@ -17,12 +19,15 @@
 #include "tests/support/temp_dir.h"
 #include "ui/forms.h"
 #include "ui/main_window.h"
+#include "ui/network_dialog.h"
 #include "ui/parts/message_box.h"
 #include "ui/parts/ttimer.h"
 #include "ui/popup.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +123,26 @@ TEST_F(OutsideTextTest, ANameFromTheBroker) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return dir.Read(kCallLogFile).size() > before; }));
         ExpectShownPlainly(name);
     }
+}
+
+// The dialog's result names the file that is wrong, as the user typed it.
+TEST_F(OutsideTextTest, AFileNameInTheNetworkDialogsResult) {
+    StartProgram();
+    TNetworkDialog& dialog = *program->Network().Dialog();
+    dialog.NatverkClick();
+    for (const QString& name : test::kMarkupNames) {
+        SCOPED_TRACE(name.toStdString());
+        dialog.Host->setText(QStringLiteral("127.0.0.1"));
+        dialog.Username->setText(QStringLiteral("anna"));
+        dialog.PasswordFile->setText(name);
+        dialog.Testa->click();
+        QApplication::processEvents();  // laid out for its new text
+        const QString shown = dialog.Result->text();
+        ASSERT_TRUE(shown.contains(name)) << shown.toStdString();
+        ASSERT_TRUE(test::MarkupWouldShow(*dialog.Result, shown));
+        EXPECT_TRUE(test::ShowsPlainly(*dialog.Result, shown));
+    }
+    dialog.Avbryt->click();
 }
 
 }  // namespace

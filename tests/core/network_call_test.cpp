@@ -4,6 +4,7 @@
 #include "core/network_call.h"
 
 #include "core/call_log_file.h"
+#include "core/call_origin.h"
 #include "core/caller_id_scanner.h"
 #include "tests/core/pipeline_fixture.h"
 
@@ -62,6 +63,7 @@ TEST_F(NetworkCallTest, EveryCallIsPublishedWithItsFieldsOnceItsLineIsInTheLog) 
     EXPECT_EQ(blocked.Time.hour, 14);
     EXPECT_EQ(blocked.Time.minute, 5);
     EXPECT_TRUE(publisher.calls[1].Withheld);
+    EXPECT_EQ(publisher.calls[1].WithheldReason, "private");
     EXPECT_TRUE(publisher.calls[1].Rejected);
     EXPECT_FALSE(publisher.calls[2].Rejected);
     EXPECT_TRUE(blocked.Known) << "in the name base";
@@ -100,6 +102,31 @@ TEST_F(NetworkCallTest, AFailedAnnouncementStillPublishesTheLoggedCall) {
     EXPECT_EQ(Failures("NMBR = 0812345678\r\n").size(), 1u);
     ASSERT_EQ(publisher.calls.size(), 1u);
     EXPECT_EQ(LoadLogLines().size(), 1u);
+}
+
+TEST_F(NetworkCallTest, ACallFromAnotherLineIsRejectedOnItsLineAndNamesItWhenPublished) {
+    ring.IgnoreProtected = "1";
+    dir.Write(kNameBaseFile, Entry("0812345678", "Nils Nilsson", test::kIgnored));
+    int rejected = 0;
+    const CallOrigin sip{kSipKind, "Hemtelefon", [&] { rejected++; }};
+    pipeline.HandleCall(NumberFromLine("+46812345678"), "+46812345678", sip);
+    pipeline.HandleCall(NumberFromLine(""), "P", sip);
+    pipeline.HandleCall(NumberFromLine("031123456"), "031123456", sip);
+    EXPECT_EQ(rejected, 2);
+    for (const std::string& step : journal) EXPECT_NE(step.rfind("modem", 0), 0u) << step;
+    EXPECT_EQ(LoadLogLines().size(), 3u);
+    ASSERT_EQ(publisher.calls.size(), 3u);
+    EXPECT_EQ(publisher.calls[0].Number, "0812345678");
+    EXPECT_EQ(publisher.calls[0].SourceKind, "sip");
+    EXPECT_EQ(publisher.calls[0].Label, "Hemtelefon");
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "popup 0812345678|Nils Nilsson (Hemtelefon)|5000"), journal.end());
+    EXPECT_EQ(publisher.calls[0].Name, "Nils Nilsson");  // the log and the message keep the name alone
+    EXPECT_TRUE(publisher.calls[1].Withheld);
+
+    // The modem's own call still answers with ATA.
+    Block("NMBR = 0812345678\r\n");
+    EXPECT_EQ(publisher.calls.back().SourceKind, "modem");
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "modem ATA"), journal.end());
 }
 
 NetworkCall Received(const std::string& number, const std::string& name) {

@@ -11,6 +11,9 @@ namespace {
 using test::Comm32Test;
 
 TEST_F(Comm32Test, AWriterThatCannotBeMadeLeavesThePortHalfStartedUntilStop) {
+#ifdef RINGLOVA_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtime needs file descriptors of its own, which this test uses up";
+#endif
     modem.SetCommsLogFileName("serial.log");
     // Leave exactly four descriptors free: the log, the port, the close event
     // and the reader's block credits get them, the writer's queue gets none.

@@ -1,0 +1,133 @@
+#include "lines/line_settings.h"
+
+#include "common/cp1252.h"
+#include "common/io_error.h"
+#include "common/text_file.h"
+
+#include <cerrno>
+
+namespace ringlova {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (!DecodeUtf8(text, pos)) return false;
+    }
+    return true;
+}
+
+// Error texts (CP1252) name the file, the section and key, and the value as written.
+[[noreturn]] void Refuse(const std::string& key, const std::string& what, std::string_view value) {
+    throw LineSettingsError(std::string(kLineSettingsFile) + ": " + key + " " + what + ": \"" +
+                            Utf8ToCp1252(value.substr(0, 80)) + "\"");
+}
+
+int ParseNumber(const std::string& key, std::string_view value, long low, long high) {
+    const std::string what = "m\xE5ste vara " + std::to_string(low) + "-" + std::to_string(high);  // måste
+    long number = 0;
+    if (value.empty() || value.size() > 6) Refuse(key, what, value);
+    for (char c : value) {
+        if (c < '0' || c > '9') Refuse(key, what, value);
+        number = number * 10 + (c - '0');
+    }
+    if (number < low || number > high) Refuse(key, what, value);
+    return static_cast<int>(number);
+}
+
+void Take(CallMonitorSettings& s, std::string_view key, const std::string& value) {
+    if (key == "host") s.Host = value;
+    else if (key == "port") s.Port = ParseNumber("[callmonitor] port", value, 1, 65535);
+    else if (key == "label") s.Label = value;
+}
+
+void Take(SipSettings& s, std::string_view key, const std::string& value) {
+    if (key == "registrar") s.Registrar = value;
+    else if (key == "port") s.Port = ParseNumber("[sip] port", value, 1, 65535);
+    else if (key == "user") s.User = value;
+    else if (key == "password_file") s.PasswordFile = value;
+    else if (key == "label") s.Label = value;
+    else if (key == "local_port") s.LocalPort = ParseNumber("[sip] local_port", value, 0, 65535);
+    else if (key == "expiry") s.Expiry = ParseNumber("[sip] expiry", value, 60, 86400);
+    else if (key == "transport") {
+        if (value != "udp" && value != "tcp") Refuse("[sip] transport", "ska vara udp eller tcp", value);
+        s.Transport = value;
+    }
+}
+
+}  // namespace
+
+LineSettings ParseLineSettings(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (!IsUtf8(text)) throw LineSettingsError(std::string(kLineSettingsFile) + ": inte UTF-8");
+    LineSettings s;
+    enum class Section { None, CallMonitor, Sip } section = Section::None;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = Trim(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (line.front() == '[') {
+            section = line == "[callmonitor]" ? Section::CallMonitor : line == "[sip]" ? Section::Sip : Section::None;
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string_view key = Trim(line.substr(0, eq));
+        const std::string value(Trim(line.substr(eq + 1)));
+        if (section == Section::CallMonitor) Take(s.CallMonitor, key, value);
+        if (section == Section::Sip) Take(s.Sip, key, value);
+    }
+    CheckLineSettings(s);
+    return s;
+}
+
+void CheckLineSettings(const LineSettings& s) {
+    if (s.Sip.Enabled() && s.Sip.User.empty()) {
+        throw LineSettingsError(std::string(kLineSettingsFile) + ": [sip] user saknas: anknytningens anv\xE4ndarnamn");
+    }
+}
+
+LineSettings ReadLineSettings() {
+    const auto bytes = TryReadFile(kLineSettingsFile);
+    if (!bytes) {
+        // Missing means no line besides the modem; anything else the user must hear about.
+        if (errno == ENOENT) return {};
+        ThrowIoError("kan inte l\xE4sa", kLineSettingsFile, errno);  // läsa
+    }
+    return ParseLineSettings(*bytes);
+}
+
+std::string ComposeLineSettings(const LineSettings& s) {
+    std::string text;
+    const auto line = [&text](const char* key, const std::string& value) {
+        text += key;
+        text += " = ";
+        text += value;
+        text += '\n';
+    };
+    text += "[callmonitor]\n";
+    line("host", s.CallMonitor.Host);
+    line("port", std::to_string(s.CallMonitor.Port));
+    line("label", s.CallMonitor.Label);
+    text += "\n[sip]\n";
+    line("registrar", s.Sip.Registrar);
+    line("port", std::to_string(s.Sip.Port));
+    line("user", s.Sip.User);
+    line("password_file", s.Sip.PasswordFile);
+    line("label", s.Sip.Label);
+    line("local_port", std::to_string(s.Sip.LocalPort));
+    line("transport", s.Sip.Transport);
+    line("expiry", std::to_string(s.Sip.Expiry));
+    return text;
+}
+
+void WriteLineSettings(const LineSettings& settings) { ReplaceFile(kLineSettingsFile, ComposeLineSettings(settings)); }
+
+}  // namespace ringlova

@@ -1,0 +1,261 @@
+#include "lines/lines_log.h"
+#include "lines/sip_extension.h"
+#include "tests/support/free_port.h"
+#include "tests/support/qt_events.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace ringlova {
+namespace {
+
+using test::FreeUdpPort;
+using test::ProcessEventsUntil;
+
+std::string Scenario(const char* name) { return std::string(RINGLOVA_SIPP_SCENARIOS) + "/" + name; }
+
+// Whether something takes TCP connections on the loopback port (SIPp, once it has started).
+bool Listens(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    ::close(fd);
+    return connected;
+}
+
+bool HaveSipp() { return std::system("command -v sipp >/dev/null 2>&1") == 0; }
+
+// SIPp playing the router, as a child process of the test.
+class Sipp {
+public:
+    explicit Sipp(std::vector<std::string> args) {
+        args.insert(args.begin(), "sipp");
+        for (const char* common : {"-i", "127.0.0.1", "-m", "1", "-timeout", "20s", "-timeout_error", "-nostdin"}) {
+            args.push_back(common);
+        }
+        // Its control and media ports too are free ones, so that SIPp runs beside other SIPps.
+        args.insert(args.end(), {"-cp", std::to_string(FreeUdpPort()), "-mp", std::to_string(FreeUdpPort())});
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "sipp.out", O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawnp(&pid_, "sipp", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Sipp() {
+        if (pid_ > 0 && status_ < 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Its exit code once it has ended (the main thread's events run meanwhile), -1 when it did not.
+    int Wait() {
+        ProcessEventsUntil(
+            [&] {
+                int status = 0;
+                if (status_ < 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+                    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+                }
+                return status_ >= 0;
+            },
+            std::chrono::seconds(30));
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+class SipExtensionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveSipp()) GTEST_SKIP() << "sipp is not installed";
+    }
+    // The extension 620 at SIPp's registrar, with the password typed in.
+    SipSettings Settings(const std::string& password = "hemligt") const {
+        SipSettings settings;
+        settings.Registrar = "127.0.0.1";
+        settings.Port = registrarPort_;
+        settings.User = "620";
+        settings.Password = password;
+        settings.LocalPort = localPort_;
+        settings.Label = "Hemtelefon";
+        settings.Expiry = 3600;
+        return settings;
+    }
+    ILineSource::StatusHandler Recorder() {
+        return [this](const LineStatus& status) { states_.push_back(status); };
+    }
+    void Open(bool rejectEveryCall = false) {
+        const SipSettings settings = Settings();
+        extension_ = std::make_unique<SipExtension>(
+            settings,
+            [this, rejectEveryCall](const LineCall& call) {
+                calls_.push_back(call);
+                if (rejectEveryCall) {
+                    rejectedAt_ = std::chrono::steady_clock::now();
+                    call.Reject();
+                }
+            },
+            Recorder());
+        extension_->Start();
+    }
+    // A call from SIPp to the extension with the scenario and keys.
+    int Call(const char* scenario, const std::string& fromUser, const std::string& identity = "X-Identity: none",
+             const std::string& privacy = "X-Privacy: none") {
+        Sipp caller({"127.0.0.1:" + std::to_string(localPort_), "-sf", Scenario(scenario), "-p",
+                     std::to_string(FreeUdpPort()), "-key", "from_user",
+                     fromUser, "-key", "identity", identity, "-key", "privacy", privacy});
+        return caller.Wait();
+    }
+    std::string Log() const { return dir_.Read(kLinesLogFile); }
+
+    test::TempWorkDir dir_;
+    int registrarPort_ = FreeUdpPort();
+    int localPort_ = FreeUdpPort();
+    std::unique_ptr<SipExtension> extension_;
+    std::vector<LineCall> calls_;
+    std::vector<LineStatus> states_;
+    std::chrono::steady_clock::time_point rejectedAt_;
+};
+
+TEST_F(SipExtensionTest, RegistersWithTheDigestAfterA401OverUdpAndTcp) {
+    for (const std::string transport : {"udp", "tcp"}) {
+        SCOPED_TRACE(transport);
+        states_.clear();
+        registrarPort_ = FreeUdpPort();
+        Sipp registrar({"-sf", Scenario("registrar.xml"), "-p", std::to_string(registrarPort_), "-t",
+                        transport == "tcp" ? "t1" : "u1"});
+        if (transport == "tcp") {
+            ASSERT_TRUE(ProcessEventsUntil([&] { return Listens(registrarPort_); }));
+        }
+        SipSettings settings = Settings();
+        settings.Transport = transport;
+        SipExtension extension(settings, {}, Recorder());
+        extension.Start();
+        EXPECT_EQ(registrar.Wait(), 0) << dir_.Read("sipp.out");
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().State == LineState::Ready; }));
+        EXPECT_NE(states_.back().Text.find("620"), std::string::npos);
+    }
+    EXPECT_EQ(Log().find("hemligt"), std::string::npos);  // never the password
+}
+
+TEST_F(SipExtensionTest, ATestRegistersOnceAndSaysHowItWent) {
+    Sipp registrar({"-sf", Scenario("registrar.xml"), "-p", std::to_string(registrarPort_)});
+    SipSettings settings = Settings();
+    settings.LocalPort = 0;
+    SipExtensionOptions options;
+    options.Probe = true;
+    SipExtension probe(settings, {}, Recorder(), options);
+    probe.Start();
+    // (The test takes its registration back at once, which this registrar does not wait for.)
+    registrar.Wait();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().State != LineState::Connecting; }));
+    EXPECT_EQ(states_.back().State, LineState::Ready) << states_.back().Text;
+}
+
+TEST_F(SipExtensionTest, AWrongPasswordIsAProblemAndNoSecret) {
+    Sipp registrar({"-sf", Scenario("registrar.xml"), "-p", std::to_string(registrarPort_)});
+    SipExtension extension(Settings("fel-l\xC3\xB6senord"), {}, Recorder());
+    extension.Start();
+    registrar.Wait();
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return std::any_of(states_.begin(), states_.end(), [](const LineStatus& s) { return s.Problem; });
+    }));
+    EXPECT_EQ(Log().find("fel-l"), std::string::npos);
+}
+
+TEST_F(SipExtensionTest, RingsAndTakesTheCallerFromTheRightHeader) {
+    Open();
+    struct Case {
+        const char* name;
+        std::string fromUser, identity, privacy, number;
+    } cases[] = {
+        {"From", "0812345678", "X-Identity: none", "X-Privacy: none", "0812345678"},
+        {"P-Asserted-Identity", "620", "P-Asserted-Identity: <sip:+46701234567@router.test>", "X-Privacy: none",
+         "+46701234567"},
+        {"P-Asserted-Identity as a tel URI", "620", "P-Asserted-Identity: \"Nils\" <tel:+46812345678>",
+         "X-Privacy: none", "+46812345678"},
+        {"anonymous with Privacy: id", "anonymous", "X-Identity: none", "Privacy: id", ""},
+        {"Privacy: id hides the asserted one", "0812345678", "P-Asserted-Identity: <sip:0812345678@router.test>",
+         "Privacy: id", ""},
+    };
+    for (const Case& c : cases) {
+        calls_.clear();
+        // The caller gives up after the 180: 200 for the CANCEL, 487 for the INVITE, never a 200 for it.
+        EXPECT_EQ(Call("cancelled_invite.xml", c.fromUser, c.identity, c.privacy), 0) << c.name << dir_.Read("sipp.out");
+        ASSERT_TRUE(ProcessEventsUntil([&] { return calls_.size() == 1; })) << c.name;
+        EXPECT_EQ(calls_[0].Number, c.number) << c.name;
+        EXPECT_EQ(calls_[0].Kind, "sip");
+        EXPECT_EQ(calls_[0].Label, "Hemtelefon");
+    }
+}
+
+TEST_F(SipExtensionTest, ACallToRejectIsAnsweredAndHungUpTwoSecondsLater) {
+    Open(true);
+    EXPECT_EQ(Call("rejected_invite.xml", "0812345678"), 0) << dir_.Read("sipp.out");
+    const auto hungUp = std::chrono::steady_clock::now();
+    ASSERT_EQ(calls_.size(), 1u);
+    // The BYE waits as the modem's ATH does (at least; never before).
+    EXPECT_GE(hungUp - rejectedAt_, std::chrono::milliseconds(1900));
+    EXPECT_NE(Log().find("hung up"), std::string::npos);
+}
+
+TEST_F(SipExtensionTest, RubbishGetsALogLineAndNoCallAndTheExtensionGoesOn) {
+    Open();
+    ProcessEventsUntil([&] { return !states_.empty(); });
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<std::uint16_t>(localPort_));
+    const std::string unknownMethod =
+        "FOO sip:620@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:9;branch=z9hG4bKfoo\r\n"
+        "From: <sip:a@router.test>;tag=1\r\nTo: <sip:620@router.test>\r\nCall-ID: foo1\r\nCSeq: 1 FOO\r\n"
+        "Max-Forwards: 70\r\nContent-Length: 0\r\n\r\n";
+    const std::string options =
+        "OPTIONS sip:620@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:9;branch=z9hG4bKopt\r\n"
+        "From: <sip:a@router.test>;tag=1\r\nTo: <sip:620@router.test>\r\nCall-ID: opt1\r\nCSeq: 1 OPTIONS\r\n"
+        "Max-Forwards: 70\r\nContent-Length: 0\r\n\r\n";
+    for (const std::string& datagram : {options, std::string("\x01\x02 not SIP at all\r\n\r\n"), std::string(65000, 'A'),
+                                        std::string("INVITE sip:620@127.0.0.1 SIP/2.0\r\nVia: "), unknownMethod}) {
+        ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    ::close(fd);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Log().find("request FOO thrown away") != std::string::npos; }));
+    EXPECT_EQ(Call("cancelled_invite.xml", "0812345678"), 0) << dir_.Read("sipp.out");
+    ASSERT_EQ(calls_.size(), 1u);  // no call from the rubbish
+    const std::string log = Log();
+    EXPECT_NE(log.find("bytes from 127.0.0.1"), std::string::npos) << log;
+    EXPECT_NE(log.find("not a SIP message"), std::string::npos) << log;
+    EXPECT_LT(log.size(), 4096u);
+
+}
+
+}  // namespace
+}  // namespace ringlova
