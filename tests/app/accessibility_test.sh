@@ -35,7 +35,7 @@ crlf "046  Lund" > ringlova.ort
 rig_modemsim 5
 rig_program
 desktop_window "$program_pid" '^Ringlova$' >/dev/null || fail "the main window did not appear"
-for _ in $(seq 100); do grep -q 'AT#CID=4' commands.log 2>/dev/null && break; sleep 0.05; done
+within 5 listening || true
 echo 046987654 >&5
 desktop_window "$program_pid" '^Det ringer!$' >/dev/null || fail "no pop-up for the call"
 sleep 0.5

@@ -80,8 +80,7 @@ tray_click() { xdotool mousemove 1010 756 click "$1"; sleep 0.4; }
 
 main=$(window '^Ringlova$') || fail "the main window did not appear"
 wait_on_screen "$main" || fail "the main window is not on the screen"
-for _ in $(seq 100); do grep -q 'AT#CID=4' commands.log 2>/dev/null && break; sleep 0.05; done
-grep -q 'AT#CID=4' commands.log || fail "the program did not start listening"
+within 5 listening || fail "the program did not start listening"
 
 playing() { sound_playing "$program_pid"; }
 # A call, and a grab in the middle of its digits, while the program's stream is

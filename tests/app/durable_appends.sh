@@ -36,8 +36,7 @@ rig_modemsim 5
 strace -f -y -qq -e trace=write,fdatasync,close -e signal=none -o trace.txt "$program" > program.out 2>&1 &
 strace_pid=$!
 pids+=($strace_pid)
-for _ in $(seq 200); do grep -q 'AT#CID=4' commands.log 2>/dev/null && break; sleep 0.05; done
-grep -q 'AT#CID=4' commands.log || fail "the program did not start listening"
+within 10 listening || fail "the program did not start listening"
 echo 0812345678 >&5
 for _ in $(seq 200); do [[ -s ringlova-mqtt.queue ]] && break; sleep 0.05; done
 [[ -s ringlova-mqtt.queue ]] || fail "the call did not reach the queue"

@@ -56,7 +56,6 @@ settings_and_data() {
 
 log_lines() { [[ $(tr -cd '\n' < ringlova.log | wc -c) -eq $1 ]]; }
 said() { [[ $(grep -c -- "$1" "$out/program.out") -ge $2 ]]; }
-listening() { grep -q 'AT#CID=4' commands.log 2>/dev/null; }
 
 # Starts the simulator reading typed calls from a pipe (fd 3) and the program,
 # each through the given prefix (empty, or the other-user wrapper).

@@ -33,7 +33,7 @@ for signal in INT TERM HUP; do
   "$program" > program.out 2>&1 &
   program_pid=$!
   pids+=($program_pid)
-  wait_until "the program listening" grep -q 'AT#CID=4' commands.log
+  wait_until "the program listening" listening
   [[ -n $broker ]] && wait_until "the program on the broker" grep -q "connected to" ringlova-mqtt.log
   rm ringlova.pos  # written at the start: it must be written again at the end
 

@@ -27,7 +27,7 @@ rig_modemsim 3
 # 8 KiB: the settings, the log and the name base fit; no shipped file does.
 rig_program prlimit --fsize=8192:8192
 
-wait_until "the initialisation string" grep -q 'AT#CID=4' commands.log
+wait_until "the initialisation string" listening
 echo 0812345678 >&3
 wait_until "the call in the log" grep -q '^0812345678 .*Nils Nilsson' ringlova.log
 

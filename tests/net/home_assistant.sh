@@ -44,7 +44,7 @@ pid=$!
 pids+=($pid)
 within 10 grep -q "connected to" ringlova-mqtt.log || fail "the publisher did not connect"
 # The call goes to the modem only once the program listens to it.
-within 10 grep -q 'AT#CID=4' commands.log || fail "the program did not start listening"
+within 10 listening || fail "the program did not start listening"
 echo 031123456 >&7
 within 10 test -s ringlova.log || fail "no call logged"
 within 10 mosquitto_sub -h 127.0.0.1 -p "$port" -t "$topic/kontoret/last" -C 1 -W 1 >/dev/null || fail "no last call"

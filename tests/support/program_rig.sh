@@ -33,6 +33,8 @@
 #                      $program (through COMMAND, which must exec it: env,
 #                      prlimit) in the background, its output in program.out;
 #                      its pid in $program_pid and $pids.
+#   listening          whether the program has sent the modem its
+#                      initialisation string (commands.log has AT#CID=4).
 #   within SECONDS COMMAND...
 #                      runs COMMAND until it succeeds, for at most SECONDS;
 #                      whether it did.
@@ -129,6 +131,8 @@ rig_program() {
   program_pid=$!
   pids+=($program_pid)
 }
+
+listening() { grep -q 'AT#CID=4' commands.log 2>/dev/null; }
 
 within() {
   local seconds=$1 i
