@@ -194,9 +194,17 @@ TEST_F(MqttBrokerRulesTest, EachTlsFailureHasItsOwnText) {
         s.Username = c.username;
         s.PasswordFile = c.passwordFile;
         ASSERT_NO_THROW(CheckMqttSettings(s));
-        states.clear();
-        MqttNetwork probe(s, MqttNetwork::Mode::Probe, Recording(), {.ConnectTimeoutMs = 3000, .MaxRetryPauseMs = 500});
-        ASSERT_TRUE(ProcessEventsUntil([&] { return !states.empty(); }));
+        // Under TLS 1.3 the broker refuses a missing client certificate after
+        // the handshake. When it closes the connection before the client has
+        // read its alert, the client sees only a protocol error, which is worth
+        // another try (as the program's own retry or a second "Testa" makes).
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            states.clear();
+            MqttNetwork probe(s, MqttNetwork::Mode::Probe, Recording(),
+                              {.ConnectTimeoutMs = 3000, .MaxRetryPauseMs = 500});
+            ASSERT_TRUE(ProcessEventsUntil([&] { return !states.empty(); }));
+            if (states.front().Connection != NetworkState::Link::Trying) break;
+        }
         const NetworkState& first = states.front();
         if (*c.notice == '\0') {
             EXPECT_EQ(first.Connection, NetworkState::Link::Connected) << first.Text;
