@@ -10,68 +10,35 @@
 //    byte to "ATA" + CR back on the line, less the 250 ms of silence that
 //    ends the block.
 #include "bench/goal.h"
+#include "bench/pipeline_rig.h"
 #include "bench/work_files.h"
 #include "core/call_decision.h"
-#include "core/call_pipeline.h"
 #include "namebase/name_base_file.h"
-#include "serial/comm32.h"
 #include "settings/block_rules.h"
-#include "tests/support/fake_media_player.h"
 #include "tests/support/name_base_entry.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <stdlib.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace ringlova;
+using bench::Clock;
+using bench::Ms;
+using bench::Percentile;
 
 constexpr int kEntries = 100000;
 constexpr int kPrefixes = 10000;
 constexpr int kCalls = 40;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
-}
 
 std::string Digits(const char* head, int value, int width) {
     char text[24];
     std::snprintf(text, sizeof text, "%s%0*d", head, width, value);
     return text;
 }
-
-// The window side with only the modem; notes when "ATA" was handed on.
-class ModemOnly final : public ICallSurroundings {
-public:
-    explicit ModemOnly(TComm32& modem) : modem_(modem) {}
-    void SendModemCommand(const std::string& command) override {
-        if (command == "ATA") answered = Clock::now();
-        modem_.WriteCommData(command.data(), static_cast<std::uint16_t>(command.size()));
-        modem_.WriteCommData("\r", 1);
-    }
-    void EnableIgnoreTimer() override {}
-    void ShowForCall(const std::string&, const std::string&, int) override {}
-    void SetApplicationTitle(const std::string&) override {}
-    void AddCallLine(const std::string&) override {}
-    void RefreshViewer() override {}
-    Clock::time_point answered;
-
-private:
-    TComm32& modem_;
-};
 
 void WriteFiles() {
     std::string names;
@@ -130,51 +97,30 @@ bool DecisionPerCall() {
 }
 
 bool AtaAfterABlock() {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ::grantpt(master);
-    ::unlockpt(master);
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
-    TComm32 modem(nullptr);
-    modem.SetCommPort(::ptsname(master));
-    ModemOnly surroundings(modem);
-    test::FakeMediaPlayer player;
-    player.record = false;
-    NumberAnnouncer announcer(player);
-    SystemClock clock;
-    MainSettings main{"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"};
-    RingSettings ring{"0", "5", "0", "", "0", "0"};
-    CallPipeline pipeline(main, ring, surroundings, announcer, clock);
-    pipeline.Decider().Prepare();  // as start-up does
+    bench::PipelineRig rig;
+    rig.pipeline.Decider().Prepare();  // as start-up does
     Clock::time_point arrived;
-    modem.OnReceiveData = [&](const char* bytes, std::uint16_t length) {
+    rig.modem.OnReceiveData = [&](const char* bytes, std::uint16_t length) {
         arrived = Clock::now();
-        pipeline.HandleBlock(bytes, length);
+        rig.pipeline.HandleBlock(bytes, length);
     };
-    modem.StartComm();
+    rig.modem.StartComm();
 
     std::vector<double> inPipeline, onTheLine;
     for (int i = 0; i < kCalls; ++i) {
         // A caller a prefix catches, and one whose entry has the reject flag.
         const std::string number = i % 2 ? Digits("0939", 1000 + i, 6) : Digits("07", i * 10, 8);
         const std::string call = "\r\nRING\r\n\r\nNMBR = " + number + "\r\n";
-        if (::write(master, call.data(), call.size()) != static_cast<ssize_t>(call.size())) break;
+        if (!rig.Say(call)) break;
         const auto sent = Clock::now();
-        std::string heard;
-        while (heard.find("ATA\r") == std::string::npos && Clock::now() < sent + std::chrono::seconds(3)) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            char buffer[64];
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n > 0) heard.append(buffer, static_cast<std::size_t>(n));
-        }
-        if (heard.find("ATA\r") == std::string::npos) {
+        const std::optional<Clock::time_point> answered = rig.AwaitAta(sent);
+        if (!answered) {
             std::printf("  no ATA for call %d (%s)\n", i + 1, number.c_str());
             continue;
         }
-        onTheLine.push_back(Ms(Clock::now() - sent) - 250.0);
-        inPipeline.push_back(Ms(surroundings.answered - arrived));
+        onTheLine.push_back(Ms(*answered - sent) - 250.0);
+        inPipeline.push_back(Ms(rig.surroundings.answered - arrived));
     }
-    modem.StopComm();
-    ::close(master);
     if (inPipeline.empty()) return false;
     std::printf("  last byte to ATA on the line, beyond the 250 ms silence: median %.2f ms, p99 %.2f ms\n",
                 Percentile(onTheLine, 0.5), Percentile(onTheLine, 0.99));

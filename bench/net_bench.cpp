@@ -11,62 +11,34 @@
 // The broker is the one in RINGLOVA_TEST_MQTT_PORT (scripts/run-benchmarks.sh
 // starts one); without it the broker-up figures are left out.
 #include "bench/goal.h"
+#include "bench/pipeline_rig.h"
 #include "bench/work_files.h"
-#include "core/call_pipeline.h"
 #include "core/network_call.h"
 #include "namebase/name_base_file.h"
 #include "net/mqtt_network.h"
-#include "serial/comm32.h"
 #include "tests/support/black_hole.h"
-#include "tests/support/fake_media_player.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
 #include <poll.h>
-#include <stdlib.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace ringlova;
+using bench::Clock;
+using bench::Ms;
+using bench::Percentile;
 
 constexpr int kCalls = 40;
 constexpr const char* kBlocked = "0812345678";
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
-}
-
-// The window side with only the modem: the rest of a call costs no time here.
-class ModemOnly final : public ICallSurroundings {
-public:
-    explicit ModemOnly(TComm32& modem) : modem_(modem) {}
-    void SendModemCommand(const std::string& command) override {
-        modem_.WriteCommData(command.data(), static_cast<std::uint16_t>(command.size()));
-        modem_.WriteCommData("\r", 1);
-    }
-    void EnableIgnoreTimer() override {}
-    void ShowForCall(const std::string&, const std::string&, int) override {}
-    void SetApplicationTitle(const std::string&) override {}
-    void AddCallLine(const std::string&) override {}
-    void RefreshViewer() override {}
-
-private:
-    TComm32& modem_;
-};
 
 // Notes when each call was handed on, then hands it on.
 class TimedPublisher final : public ICallPublisher {
@@ -99,24 +71,11 @@ MqttSettings Settings(int port, const char* name) {
 
 // kCalls blocked calls through the pipeline; with a display when one is given.
 Figures Run(ICallPublisher* publisher, std::optional<int> displayPort) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ::grantpt(master);
-    ::unlockpt(master);
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
-    TComm32 modem(nullptr);
-    modem.SetCommPort(::ptsname(master));
-    ModemOnly surroundings(modem);
-    test::FakeMediaPlayer player;
-    player.record = false;
-    NumberAnnouncer announcer(player);
-    SystemClock clock;
-    MainSettings main{"2", "AT#CID=4", "NMBR =", "0", "0", "b2", "t1"};
-    RingSettings ring{"0", "5", "0", "", "0", "0"};
-    CallPipeline pipeline(main, ring, surroundings, announcer, clock);
     TimedPublisher timed(publisher);
-    pipeline.SetPublisher(&timed);
-    modem.OnReceiveData = [&](const char* bytes, std::uint16_t length) { pipeline.HandleBlock(bytes, length); };
-    modem.StartComm();
+    bench::PipelineRig rig;
+    rig.pipeline.SetPublisher(&timed);
+    rig.modem.OnReceiveData = [&](const char* bytes, std::uint16_t length) { rig.pipeline.HandleBlock(bytes, length); };
+    rig.modem.StartComm();
 
     Clock::time_point shown;
     bool got = false;
@@ -141,22 +100,14 @@ Figures Run(ICallPublisher* publisher, std::optional<int> displayPort) {
     const std::string call = std::string("\r\nNMBR = ") + kBlocked + "\r\n";
     for (int i = 0; i < kCalls; ++i) {
         got = false;
-        if (::write(master, call.data(), call.size()) != static_cast<ssize_t>(call.size())) break;
+        if (!rig.Say(call)) break;
         const auto sent = Clock::now();
-        std::string heard;
-        const auto until = sent + std::chrono::seconds(3);
-        while (heard.find("ATA\r") == std::string::npos && Clock::now() < until) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            char buffer[64];
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n > 0) heard.append(buffer, static_cast<std::size_t>(n));
-        }
-        const auto answered = Clock::now();
-        if (heard.find("ATA\r") == std::string::npos) {
+        const std::optional<Clock::time_point> answered = rig.AwaitAta(sent);
+        if (!answered) {
             std::printf("  no ATA for call %d\n", i + 1);
             continue;
         }
-        f.ata.push_back(Ms(answered - sent));
+        f.ata.push_back(Ms(*answered - sent));
         if (display) {
             while (!got && Clock::now() < sent + std::chrono::seconds(3)) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -167,8 +118,6 @@ Figures Run(ICallPublisher* publisher, std::optional<int> displayPort) {
             }
         }
     }
-    modem.StopComm();
-    ::close(master);
     return f;
 }
 

@@ -125,13 +125,20 @@ long ThreadSwitches(const std::string& name) {
     return -1;
 }
 
-void Idle(int port) {
+// A display's settings for the broker on loopback.
+MqttSettings DisplaySettings(int port, const std::string& topic, const std::string& clientId) {
     MqttSettings s;
     s.Host = "127.0.0.1";
     s.Port = port;
-    s.Topic = "bench-idle-" + std::to_string(::getpid());
+    s.Topic = topic;
     s.Role = MqttRole::Display;
-    s.ClientId = s.Topic;
+    s.ClientId = clientId;
+    return s;
+}
+
+void Idle(int port) {
+    const std::string topic = "bench-idle-" + std::to_string(::getpid());
+    const MqttSettings s = DisplaySettings(port, topic, topic);
     bool connected = false;
     MqttNetwork::Handlers handlers;
     handlers.Status = [&](bool c, const std::string&) { connected = connected || c; };
@@ -151,12 +158,8 @@ void Idle(int port) {
 }
 
 void Flood(int port) {
-    MqttSettings s;
-    s.Host = "127.0.0.1";
-    s.Port = port;
-    s.Topic = "bench-" + std::to_string(::getpid());
-    s.Role = MqttRole::Display;
-    s.ClientId = s.Topic + "-display";
+    const std::string topic = "bench-" + std::to_string(::getpid());
+    const MqttSettings s = DisplaySettings(port, topic, topic + "-display");
 
     std::map<std::string, Clock::time_point> sent;  // id -> when published (main thread only after the flood)
     std::mutex sentMutex;

@@ -79,13 +79,14 @@ std::string AsNumber(std::string_view text) {
 
 std::int32_t Key(const CallDate& d) { return d.year * 10000 + d.month * 100 + d.day; }
 
-// The yyyymmdd of a date field ("97-03-21") without the calendar's checks:
-// for comparing with a range of valid days, a day such as 26-02-30 can only
-// fall where no valid day is asked for, so it needs no check of its own.
-std::optional<std::int32_t> QuickKey(std::string_view field, int currentYear) {
+// The date a field "yy-mm-dd" stands for, its numbers as written (the day
+// unchecked): the year is the one of those two digits that lies at most a year
+// after currentYear and less than a hundred before it. Nothing when the field
+// is not two digits, '-', two digits, '-', two digits.
+std::optional<CallDate> DateDigits(std::string_view field, int currentYear) {
     if (field.size() != 8 || field[2] != '-' || field[5] != '-') return std::nullopt;
     for (std::size_t i : {0, 1, 3, 4, 6, 7}) {
-        if (field[i] < '0' || field[i] > '9') return std::nullopt;
+        if (!IsDigit(field[i])) return std::nullopt;
     }
     auto two = [&field](std::size_t at) { return (field[at] - '0') * 10 + (field[at + 1] - '0'); };
     int year = currentYear - currentYear % 100 + two(0);
@@ -94,10 +95,16 @@ std::optional<std::int32_t> QuickKey(std::string_view field, int currentYear) {
     } else if (year + 100 <= currentYear + 1) {
         year += 100;
     }
-    const int month = two(3);
-    const int day = two(6);
-    if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-    return year * 10000 + month * 100 + day;
+    return CallDate{year, two(3), two(6)};
+}
+
+// The yyyymmdd of a date field ("97-03-21") without the calendar's checks:
+// for comparing with a range of valid days, a day such as 26-02-30 can only
+// fall where no valid day is asked for, so it needs no check of its own.
+std::optional<std::int32_t> QuickKey(std::string_view field, int currentYear) {
+    const std::optional<CallDate> date = DateDigits(field, currentYear);
+    if (!date || date->month < 1 || date->month > 12 || date->day < 1 || date->day > 31) return std::nullopt;
+    return date->year * 10000 + date->month * 100 + date->day;
 }
 
 CallDate FromDays(std::chrono::sys_days days) {
@@ -121,21 +128,11 @@ LogLineFields SplitLogLine(std::string_view line) {
 }
 
 std::optional<CallDate> LineDate(std::string_view field, int currentYear) {
-    if (field.size() != 8 || field[2] != '-' || field[5] != '-') return std::nullopt;
-    for (std::size_t i : {0, 1, 3, 4, 6, 7}) {
-        if (!IsDigit(field[i])) return std::nullopt;
-    }
-    auto two = [&field](std::size_t at) { return (field[at] - '0') * 10 + (field[at + 1] - '0'); };
-    int year = currentYear - currentYear % 100 + two(0);
-    if (year > currentYear + 1) {
-        year -= 100;
-    } else if (year + 100 <= currentYear + 1) {
-        year += 100;
-    }
-    const CallDate date{year, two(3), two(6)};
-    const std::chrono::year_month_day ymd(std::chrono::year(date.year),
-                                          std::chrono::month(static_cast<unsigned>(date.month)),
-                                          std::chrono::day(static_cast<unsigned>(date.day)));
+    const std::optional<CallDate> date = DateDigits(field, currentYear);
+    if (!date) return std::nullopt;
+    const std::chrono::year_month_day ymd(std::chrono::year(date->year),
+                                          std::chrono::month(static_cast<unsigned>(date->month)),
+                                          std::chrono::day(static_cast<unsigned>(date->day)));
     if (!ymd.ok()) return std::nullopt;
     return date;
 }

@@ -39,9 +39,8 @@ int Digits(std::string_view s, std::size_t pos, std::size_t count, bool& ok) {
     return value;
 }
 
-}  // namespace
-
-std::string FormatIsoTime(const LocalDateTime& t) {
+// The calendar fields of the time as the C library counts them; the rest zero.
+std::tm CalendarFields(const LocalDateTime& t) {
     std::tm tm{};
     tm.tm_year = t.year - 1900;
     tm.tm_mon = t.month - 1;
@@ -49,6 +48,13 @@ std::string FormatIsoTime(const LocalDateTime& t) {
     tm.tm_hour = t.hour;
     tm.tm_min = t.minute;
     tm.tm_sec = t.second;
+    return tm;
+}
+
+}  // namespace
+
+std::string FormatIsoTime(const LocalDateTime& t) {
+    std::tm tm = CalendarFields(t);
     tm.tm_isdst = -1;
     long offset = 0;
     if (std::mktime(&tm) != static_cast<std::time_t>(-1)) offset = tm.tm_gmtoff;
@@ -99,13 +105,7 @@ std::optional<IsoTime> ParseIsoTime(std::string_view s) {
         (t.month == 2 && t.day == 29 && !leap) || t.hour > 23 || t.minute > 59 || t.second > 60) {
         return std::nullopt;
     }
-    std::tm written{};
-    written.tm_year = t.year - 1900;
-    written.tm_mon = t.month - 1;
-    written.tm_mday = t.day;
-    written.tm_hour = t.hour;
-    written.tm_min = t.minute;
-    written.tm_sec = t.second;
+    std::tm written = CalendarFields(t);
     IsoTime out;
     out.EpochSeconds = static_cast<std::int64_t>(::timegm(&written)) - offset;
     const auto epoch = static_cast<std::time_t>(out.EpochSeconds);

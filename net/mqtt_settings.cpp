@@ -1,5 +1,6 @@
 #include "net/mqtt_settings.h"
 
+#include "common/ini_lines.h"
 #include "common/io_error.h"
 #include "common/password_file.h"
 #include "common/text_file.h"
@@ -18,12 +19,6 @@
 namespace ringlova {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
 
 // Error texts name the file and the key; the value is shown as the user wrote it.
 [[noreturn]] void Refuse(const std::string& what, std::string_view value) {
@@ -56,23 +51,19 @@ int ParsePort(std::string_view value) {
 }  // namespace
 
 MqttSettings ParseMqttSettings(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    text = WithoutUtf8Bom(text);
     if (!IsValidUtf8(text)) throw MqttSettingsError(std::string(kMqttSettingsFile) + ": inte UTF-8");
     MqttSettings s;
     bool inSection = false;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = Trim(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.front() == '[') {
-            inSection = line == "[mqtt]";
+    IniLines lines(text);
+    while (const std::optional<IniLine> line = lines.Next()) {
+        if (line->kind == IniLine::Kind::Section) {
+            inSection = line->text == "[mqtt]";
             continue;
         }
-        const std::size_t eq = line.find('=');
-        if (!inSection || eq == std::string_view::npos) continue;
-        const std::string_view key = Trim(line.substr(0, eq));
-        const std::string value(Trim(line.substr(eq + 1)));
+        if (!inSection || line->kind != IniLine::Kind::Entry) continue;
+        const std::string_view key = line->key;
+        const std::string value(line->value);
         if (key == "host") {
             s.Host = value;
         } else if (key == "port") {
@@ -110,7 +101,7 @@ MqttSettings ParseMqttSettings(std::string_view text) {
             std::string_view rest = value;
             while (!rest.empty()) {
                 const std::size_t comma = rest.find(',');
-                const std::string id(Trim(rest.substr(0, comma)));
+                const std::string id(TrimIniBlanks(rest.substr(0, comma)));
                 rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
                 if (id.empty()) continue;
                 CheckLineId(id);

@@ -1,6 +1,7 @@
 #include "settings/block_rules.h"
 
 #include "common/cp1252.h"
+#include "common/ini_lines.h"
 #include "common/text_file.h"
 
 #include <algorithm>
@@ -11,12 +12,6 @@
 namespace ringlova {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
 
 bool AllDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -70,8 +65,8 @@ std::optional<QuietHours> ParseQuiet(std::string_view value) {
     const std::size_t dash = value.find('-');
     if (dash == std::string_view::npos) return std::nullopt;
     QuietHours quiet;
-    quiet.fromMinute = MinuteOfDay(Trim(value.substr(0, dash)));
-    quiet.toMinute = MinuteOfDay(Trim(value.substr(dash + 1)));
+    quiet.fromMinute = MinuteOfDay(TrimIniBlanks(value.substr(0, dash)));
+    quiet.toMinute = MinuteOfDay(TrimIniBlanks(value.substr(dash + 1)));
     if (quiet.fromMinute < 0 || quiet.toMinute < 0) return std::nullopt;
     return quiet;
 }
@@ -92,43 +87,38 @@ bool QuietHours::Holds(int minuteOfDay) const {
 
 BlockRulesRead ParseBlockRules(std::string_view text) {
     BlockRulesRead read;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     bool inSection = false;
     int lineNumber = 0;
     auto skip = [&read, &lineNumber](const std::string& why) {
         read.skipped.push_back("rad " + std::to_string(lineNumber) + ": " + why);
     };
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = text.find('\n');
-        const std::string_view raw = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (raw.find('\0') != std::string_view::npos) {
+    IniLines lines(WithoutUtf8Bom(text));
+    while (const std::optional<IniLine> line = lines.Next()) {
+        lineNumber = line->number;
+        if (line->raw.find('\0') != std::string_view::npos) {
             skip("otill\xE5tet tecken (NUL)");  // otillåtet
             continue;
         }
-        if (!ValidUtf8(raw)) {
+        if (!ValidUtf8(line->raw)) {
             skip("inte UTF-8");
             continue;
         }
-        const std::string_view line = Trim(raw);
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.front() == '[') {
-            inSection = line == "[block]";
-            if (!inSection) skip("ok\xE4nd del " + Shown(line));  // okänd
+        if (line->kind == IniLine::Kind::Blank) continue;
+        if (line->kind == IniLine::Kind::Section) {
+            inSection = line->text == "[block]";
+            if (!inSection) skip("ok\xE4nd del " + Shown(line->text));  // okänd
             continue;
         }
         if (!inSection) {
             skip("utanf\xF6r [block]");  // utanför
             continue;
         }
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) {
-            skip("ingen nyckel = v\xE4rde: " + Shown(line));  // värde
+        if (line->kind != IniLine::Kind::Entry) {
+            skip("ingen nyckel = v\xE4rde: " + Shown(line->text));  // värde
             continue;
         }
-        const std::string_view key = Trim(line.substr(0, eq));
-        const std::string_view value = Trim(line.substr(eq + 1));
+        const std::string_view key = line->key;
+        const std::string_view value = line->value;
         if (key == "prefix") {
             // The whole line or nothing: a line that says something wrong is
             // not guessed at, and blocks nothing.
@@ -137,7 +127,7 @@ BlockRulesRead ParseBlockRules(std::string_view text) {
             std::string_view rest = value;
             while (fault.empty()) {
                 const std::size_t comma = rest.find(',');
-                const std::string_view item = Trim(rest.substr(0, comma));
+                const std::string_view item = TrimIniBlanks(rest.substr(0, comma));
                 if (item.empty()) {
                     if (comma == std::string_view::npos && prefixes.empty() && value.empty()) break;  // "prefix ="
                     fault = "tom post i prefix";

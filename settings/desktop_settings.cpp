@@ -1,5 +1,6 @@
 #include "settings/desktop_settings.h"
 
+#include "common/ini_lines.h"
 #include "common/io_error.h"
 #include "common/text_file.h"
 
@@ -8,12 +9,6 @@
 namespace ringlova {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
 
 NotificationChoice ParseChoice(std::string_view value) {
     if (value == "auto" || value.empty()) return NotificationChoice::Auto;
@@ -39,21 +34,15 @@ const char* ChoiceText(NotificationChoice choice) {
 }  // namespace
 
 DesktopSettings ParseDesktopSettings(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     DesktopSettings settings;
     bool inSection = false;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = Trim(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.front() == '[') {
-            inSection = line == "[desktop]";
-            continue;
+    IniLines lines(WithoutUtf8Bom(text));
+    while (const std::optional<IniLine> line = lines.Next()) {
+        if (line->kind == IniLine::Kind::Section) {
+            inSection = line->text == "[desktop]";
+        } else if (inSection && line->kind == IniLine::Kind::Entry && line->key == "notification") {
+            settings.Notification = ParseChoice(line->value);
         }
-        const std::size_t eq = line.find('=');
-        if (!inSection || eq == std::string_view::npos) continue;
-        if (Trim(line.substr(0, eq)) == "notification") settings.Notification = ParseChoice(Trim(line.substr(eq + 1)));
     }
     return settings;
 }

@@ -18,12 +18,7 @@ done
 "$python" -c 'import pyatspi' 2>/dev/null || { echo "python3-pyatspi is not installed"; exit 77; }
 
 source "$here/../support/program_rig.sh"
-rig_start
-desktop_pids=()
-rig_before_stop() { exec 5>&- 2>/dev/null || true; }
-rig_after_stop() { stop_test_desktop; }
-source "$here/../../scripts/test-desktop.sh"
-start_test_desktop "$work/desktop" openbox
+rig_start_desktop openbox
 # A session bus of the test's own, and the accessibility bus beside it.
 dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
 pids+=($!)
@@ -32,23 +27,15 @@ export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
 "$launcher" --launch-immediately >"$work/at-spi.log" 2>&1 &
 pids+=($!)
 sleep 0.5
-mkdir "$work/run"
-cd "$work/run"
 
 ringlova_ini > ringlova.ini
 ringning_ini 1 0 0 1 > ringning.ini
 crlf ":046987654" $'\xc5sa Lindstr\xf6m' "0000000000~0" > namnbas.dat
 crlf "046  Lund" > ringlova.ort
-mkfifo calls
-"$modemsim" --log commands.log --ring-gap-ms 0 < calls > modemsim.out 2>&1 &
-pids+=($!)
-exec 5>calls
-await_com2
-"$program" > program.out 2>&1 &
-program_pid=$!
-pids+=($program_pid)
+rig_modemsim 5
+rig_program
 desktop_window "$program_pid" '^Ringlova$' >/dev/null || fail "the main window did not appear"
-for _ in $(seq 100); do grep -q 'AT#CID=4' commands.log 2>/dev/null && break; sleep 0.05; done
+within 5 listening || true
 echo 046987654 >&5
 desktop_window "$program_pid" '^Det ringer!$' >/dev/null || fail "no pop-up for the call"
 sleep 0.5

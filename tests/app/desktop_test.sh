@@ -26,14 +26,7 @@ for tool in Xvfb "$wm" trayer xdotool xprop xwininfo import compare sox pactl; d
 done
 
 source "$here/../support/program_rig.sh"
-rig_start
-desktop_pids=()
-rig_before_stop() { exec 5>&- 2>/dev/null || true; }
-rig_after_stop() { stop_test_desktop; }
-source "$here/../../scripts/test-desktop.sh"
-start_test_desktop "$work/desktop" "$wm"
-mkdir "$work/run"
-cd "$work/run"
+rig_start_desktop "$wm"
 
 fail() {
   echo "FAIL ($wm): $*"
@@ -58,14 +51,8 @@ ringning_ini 1 60 1 1 > ringning.ini
 crlf ":0812345678" "Nils Nilsson" "0000000000~0" ":0313456789" $'\xd6rjan \xc5berg' "0000000000~0" > namnbas.dat
 crlf "08   Stockholm" $'031  G\xf6teborg' > ringlova.ort
 
-mkfifo calls
-"$modemsim" --log commands.log --ring-gap-ms 0 < calls > modemsim.out 2>&1 &
-pids+=($!)
-exec 5>calls  # the simulator's standard input: each line written is a call
-await_com2
-"$program" > program.out 2>&1 &
-program_pid=$!
-pids+=($program_pid)
+rig_modemsim 5  # the simulator's standard input: each line written to fd 5 is a call
+rig_program
 
 search() { LC_ALL=C.UTF-8 xdotool search --all --onlyvisible --pid "$program_pid" "$@" 2>/dev/null; }
 window() { desktop_window "$program_pid" "$1"; }
@@ -93,8 +80,7 @@ tray_click() { xdotool mousemove 1010 756 click "$1"; sleep 0.4; }
 
 main=$(window '^Ringlova$') || fail "the main window did not appear"
 wait_on_screen "$main" || fail "the main window is not on the screen"
-for _ in $(seq 100); do grep -q 'AT#CID=4' commands.log 2>/dev/null && break; sleep 0.05; done
-grep -q 'AT#CID=4' commands.log || fail "the program did not start listening"
+within 5 listening || fail "the program did not start listening"
 
 playing() { sound_playing "$program_pid"; }
 # A call, and a grab in the middle of its digits, while the program's stream is

@@ -32,15 +32,8 @@ ringning_ini 0 5 1 0 > ringning.ini
 crlf ":0812345678" "Nils Nilsson" "0100000000~0" > namnbas.dat
 crlf "08   Stockholm                 " > ringlova.ort
 
-mkfifo calls
-"$modemsim" --log commands.log --ring-gap-ms 0 < calls > modemsim.out 2>&1 &
-pids+=($!)
-exec 5>calls
-rig_before_stop() { exec 5>&- 2>/dev/null || true; }
-await_com2
-"$program" > program.out 2>&1 &
-program_pid=$!
-pids+=($program_pid)
+rig_modemsim 5
+rig_program
 
 playing() { sound_playing "$program_pid"; }
 log_lines() { [[ -f ringlova.log ]] && tr -cd '\n' < ringlova.log | wc -c || echo 0; }

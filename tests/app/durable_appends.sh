@@ -32,17 +32,11 @@ ringlova_ini > ringlova.ini
 ringning_ini 0 5 0 0 > ringning.ini
 # A broker that is not there: the call waits in the queue file.
 printf '[mqtt]\nhost = 127.0.0.1\nport = 1\nrole = publish\n' > ringlova-mqtt.ini
-mkfifo calls
-"$modemsim" --log commands.log --ring-gap-ms 0 < calls > modemsim.out 2>&1 &
-pids+=($!)
-exec 5>calls
-rig_before_stop() { exec 5>&- 2>/dev/null || true; }
-await_com2
+rig_modemsim 5
 strace -f -y -qq -e trace=write,fdatasync,close -e signal=none -o trace.txt "$program" > program.out 2>&1 &
 strace_pid=$!
 pids+=($strace_pid)
-for _ in $(seq 200); do grep -q 'AT#CID=4' commands.log 2>/dev/null && break; sleep 0.05; done
-grep -q 'AT#CID=4' commands.log || fail "the program did not start listening"
+within 10 listening || fail "the program did not start listening"
 echo 0812345678 >&5
 for _ in $(seq 200); do [[ -s ringlova-mqtt.queue ]] && break; sleep 0.05; done
 [[ -s ringlova-mqtt.queue ]] || fail "the call did not reach the queue"

@@ -54,15 +54,8 @@ settings_and_data() {
   crlf "08   Stockholm" > ringlova.ort
 }
 
-wait_until() {  # <what> <command...>: up to 20 s
-  local what=$1
-  shift
-  for _ in $(seq 400); do "$@" && return 0; sleep 0.05; done
-  fail "waited in vain for $what"
-}
 log_lines() { [[ $(tr -cd '\n' < ringlova.log | wc -c) -eq $1 ]]; }
 said() { [[ $(grep -c -- "$1" "$out/program.out") -ge $2 ]]; }
-listening() { grep -q 'AT#CID=4' commands.log 2>/dev/null; }
 
 # Starts the simulator reading typed calls from a pipe (fd 3) and the program,
 # each through the given prefix (empty, or the other-user wrapper).

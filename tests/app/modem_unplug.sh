@@ -13,20 +13,13 @@ unplugs=${3:-4}
 source "$(dirname "$0")/../support/program_rig.sh"
 
 rig_start
-rig_before_stop() { exec 3>&- 2>/dev/null || true; }
 cd "$work"
 ringlova_ini > ringlova.ini
 ringning_ini 0 2 0 1 > ringning.ini
 crlf "08   Stockholm" > ringlova.ort
 
-mkfifo typed
-"$modemsim" --log commands.log --ring-gap-ms 0 < typed > modemsim.out 2>&1 &
-pids+=($!)
-exec 3> typed
-await_com2
-
-QT_QPA_PLATFORM=offscreen "$program" > program.out 2>&1 &
-pids+=($!)
+rig_modemsim 3
+rig_program env QT_QPA_PLATFORM=offscreen
 
 count() { [[ -f $1 ]] && grep -c -- "$2" "$1" || true; }
 # Waits up to $3 seconds until file $1 has at least $2 lines matching $4.

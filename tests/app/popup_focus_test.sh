@@ -18,14 +18,7 @@ for tool in Xvfb openbox trayer xdotool xprop xwininfo; do
 done
 
 source "$here/../support/program_rig.sh"
-rig_start
-desktop_pids=()
-rig_before_stop() { exec 5>&- 2>/dev/null || true; }
-rig_after_stop() { stop_test_desktop; }
-source "$here/../../scripts/test-desktop.sh"
-start_test_desktop "$work/desktop" openbox
-mkdir "$work/run"
-cd "$work/run"
+rig_start_desktop openbox
 
 fail() {
   echo "FAIL: $*"
@@ -39,16 +32,10 @@ ringlova_ini > ringlova.ini
 ringning_ini 1 0 0 1 > ringning.ini  # the pop-up stays until clicked; no sound
 crlf ":046987654" $'\xc5sa Lindstr\xf6m' "0000000000~0" > namnbas.dat
 crlf "046  Lund" > ringlova.ort
-mkfifo calls
-"$modemsim" --log commands.log --ring-gap-ms 0 < calls > modemsim.out 2>&1 &
-pids+=($!)
-exec 5>calls
-await_com2
-"$program" > program.out 2>&1 &
-program_pid=$!
-pids+=($program_pid)
+rig_modemsim 5
+rig_program
 desktop_window "$program_pid" '^Ringlova$' >/dev/null || fail "the main window did not appear"
-for _ in $(seq 100); do grep -q 'AT#CID=4' commands.log 2>/dev/null && break; sleep 0.05; done
+within 5 listening || true
 
 # The window the user types into: fullscreen, with the keyboard.
 "$typing" > typed.out 2> typing.err &

@@ -15,19 +15,11 @@ for tool in Xvfb openbox trayer xdotool xwininfo; do
 done
 
 source "$here/../support/program_rig.sh"
-rig_start
-desktop_pids=()
-rig_after_stop() { stop_test_desktop; }
-source "$here/../../scripts/test-desktop.sh"
-start_test_desktop "$work/desktop" "${2:-openbox}"
-mkdir "$work/run"
-cd "$work/run"
+rig_start_desktop "${2:-openbox}"
 ringlova_ini 0 > ringlova.ini
 crlf "[POSITION]" "200" "150" > ringlova.pos
 
-"$program" > program.out 2>&1 &
-program_pid=$!
-pids+=($program_pid)
+rig_program
 main=$(desktop_window "$program_pid" '^Ringlova$') || fail "the main window did not appear"
 sleep 0.5
 xdotool windowactivate --sync "$main" 2>/dev/null || true

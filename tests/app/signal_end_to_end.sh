@@ -19,12 +19,6 @@ if command -v mosquitto_pub >/dev/null && [[ -n $(test_mqtt_broker_program) ]]; 
 fi
 rig_after_stop() { stop_test_mqtt_broker; }
 
-wait_until() {  # <what> <command...>: up to 20 s
-  local what=$1
-  shift
-  for _ in $(seq 400); do "$@" && return 0; sleep 0.05; done
-  fail "waited in vain for $what"
-}
 
 for signal in INT TERM HUP; do
   mkdir "$work/$signal" && cd "$work/$signal"
@@ -39,7 +33,7 @@ for signal in INT TERM HUP; do
   "$program" > program.out 2>&1 &
   program_pid=$!
   pids+=($program_pid)
-  wait_until "the program listening" grep -q 'AT#CID=4' commands.log
+  wait_until "the program listening" listening
   [[ -n $broker ]] && wait_until "the program on the broker" grep -q "connected to" ringlova-mqtt.log
   rm ringlova.pos  # written at the start: it must be written again at the end
 

@@ -13,33 +13,21 @@ trap '' XFSZ  # inherited: a write past the limit fails with EFBIG instead of ki
 source "$(dirname "$0")/../support/program_rig.sh"
 
 rig_start
-rig_before_stop() { exec 3>&- 2>/dev/null || true; }
 cd "$work"
 fail() {
   rig_report "$*" ringlova.log commands.log modemsim.out program.out
   exit 1
-}
-wait_until() {  # <what> <command...>: up to 20 s
-  local what=$1
-  shift
-  for _ in $(seq 400); do "$@" && return 0; sleep 0.05; done
-  fail "waited in vain for $what"
 }
 
 ringlova_ini > ringlova.ini
 ringning_ini 1 2 0 1 > ringning.ini
 crlf ":0812345678" "Nils Nilsson" "0000000000~0" > namnbas.dat
 ln -s borta/ringlova.pos ringlova.pos  # into a folder that is not there
-mkfifo calls
-"$modemsim" --log commands.log --ring-gap-ms 0 < calls > modemsim.out 2>&1 &
-pids+=($!)
-exec 3> calls
-await_com2
+rig_modemsim 3
 # 8 KiB: the settings, the log and the name base fit; no shipped file does.
-prlimit --fsize=8192:8192 "$program" > program.out 2>&1 &
-pids+=($!)
+rig_program prlimit --fsize=8192:8192
 
-wait_until "the initialisation string" grep -q 'AT#CID=4' commands.log
+wait_until "the initialisation string" listening
 echo 0812345678 >&3
 wait_until "the call in the log" grep -q '^0812345678 .*Nils Nilsson' ringlova.log
 

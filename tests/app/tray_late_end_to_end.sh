@@ -19,12 +19,7 @@ fail() {
   rig_report_files program.out
   exit 1
 }
-wait_until() {  # <what> <command...>: up to 10 s
-  local what=$1
-  shift
-  for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
-  fail "waited in vain for $what"
-}
+wait_until_seconds=10
 
 # A display of our own: Xvfb picks a free number and tells it on fd 3.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display >/dev/null 2>&1 &

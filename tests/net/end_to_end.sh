@@ -15,16 +15,9 @@ modemsim=$(realpath "$2")
 source "$3/test-mqtt-broker.sh"
 command -v mosquitto_pub >/dev/null && [[ -n $(test_mqtt_broker_program) ]] || { echo "no mosquitto: skipped"; exit 77; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  stop_test_mqtt_broker
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  exec 7>&- 2>/dev/null || true
-  [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/program_rig.sh"
+rig_start
+rig_before_stop() { stop_test_mqtt_broker; }
 
 fail() {
   echo "FAIL: $*"
@@ -37,13 +30,6 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 seconds for the command to succeed.
-within() {
-  local seconds=$1 i
-  shift
-  for i in $(seq $((seconds * 20))); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
 lines() { [[ -f $1 ]] && tr -cd '\n' <"$1" | wc -c || echo 0; }
 has_lines() { (($(lines "$1") >= $2)); }
 connections() {
@@ -57,15 +43,12 @@ start_test_mqtt_broker "$work/broker"
 port=$mqtt_broker_port
 topic=e2e-$$
 
-crlf() { printf '%s\r\n' "$@"; }
 setup() {
   local side=$1 role=$2
   mkdir -p "$work/$side"
   cd "$work/$side"
-  crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "1" "Minimera=" "0" \
-    $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" >ringlova.ini
-  crlf "[OPTIONS2]" "Visa popupp:" "1" "2" "Spela ljud:" "0" $'PLATS F\xd6R UT\xd6KNING' \
-    $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" >ringning.ini
+  ringlova_ini >ringlova.ini
+  ringning_ini 1 2 0 1 >ringning.ini
   printf '[mqtt]\nhost = 127.0.0.1\nport = %s\ntopic = %s\nrole = %s\nclient_id = e2e-%s-%s\n' \
     "$port" "$topic" "$role" "$side" "$$" >ringlova-mqtt.ini
 }
@@ -79,10 +62,7 @@ start_program() {
 setup pub publish
 crlf ":0812345678" "Nils Nilsson" "0000000000~0" ":0701234567" $'S\xe4ljare' "0100000000~0" >namnbas.dat
 crlf "08   Stockholm" "070  Mobiltelefon" >ringlova.ort
-mkfifo calls
-"$modemsim" --log commands.log --ring-gap-ms 0 <calls >modemsim.out 2>&1 &
-pids+=($!)
-exec 7>calls
+rig_modemsim 7
 setup disp display
 # The display's own modem: it must never hear a command.
 "$modemsim" --log commands.log >modemsim.out 2>&1 &

@@ -15,27 +15,14 @@ python=$(command -v /usr/bin/python3 || command -v python3)
 command -v mosquitto_pub >/dev/null && [[ -n $(test_mqtt_broker_program) ]] || { echo "no mosquitto: skipped"; exit 77; }
 "$python" -c 'import paho.mqtt.client' 2>/dev/null || { echo "no paho: skipped"; exit 77; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  stop_test_mqtt_broker
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  exec 7>&- 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/program_rig.sh"
+rig_start
+rig_before_stop() { stop_test_mqtt_broker; }
 fail() {
   echo "FAIL: $*"
   cat "$work/ringlova-mqtt.log" 2>/dev/null || true
   cat -A "$work/namnbas.dat" 2>/dev/null || true
   exit 1
-}
-within() {
-  local seconds=$1 i
-  shift
-  for i in $(seq $((seconds * 20))); do "$@" && return 0; sleep 0.05; done
-  return 1
 }
 
 start_test_mqtt_broker "$work/broker"
@@ -43,28 +30,21 @@ port=$mqtt_broker_port
 topic=ha-$$
 node=ha-pub-$$
 cd "$work"
-crlf() { printf '%s\r\n' "$@"; }
-crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "1" "Minimera=" "0" \
-  $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" >ringlova.ini
-crlf "[OPTIONS2]" "Visa popupp:" "1" "2" "Spela ljud:" "0" $'PLATS F\xd6R UT\xd6KNING' \
-  $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" >ringning.ini
+ringlova_ini >ringlova.ini
+ringning_ini 1 2 0 1 >ringning.ini
 crlf ":0812345678" "Nils Nilsson" "0000000000~0" >namnbas.dat
 settings() {
   printf '[mqtt]\nhost = 127.0.0.1\nport = %s\ntopic = %s\nrole = publish\nclient_id = %s\nline = kontoret\nlabel = Kontoret\nhomeassistant = %s\n' \
     "$port" "$topic" "$node" "$1" >ringlova-mqtt.ini
 }
 settings 1
-mkfifo calls
-"$modemsim" --log commands.log --ring-gap-ms 0 <calls >modemsim.out 2>&1 &
-pids+=($!)
-exec 7>calls
-within 5 test -L COM2 || fail "no COM2"
+rig_modemsim 7
 QT_QPA_PLATFORM=offscreen "$program" >>program.out 2>&1 &
 pid=$!
 pids+=($pid)
 within 10 grep -q "connected to" ringlova-mqtt.log || fail "the publisher did not connect"
 # The call goes to the modem only once the program listens to it.
-within 10 grep -q 'AT#CID=4' commands.log || fail "the program did not start listening"
+within 10 listening || fail "the program did not start listening"
 echo 031123456 >&7
 within 10 test -s ringlova.log || fail "no call logged"
 within 10 mosquitto_sub -h 127.0.0.1 -p "$port" -t "$topic/kontoret/last" -C 1 -W 1 >/dev/null || fail "no last call"

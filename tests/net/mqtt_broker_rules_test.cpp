@@ -9,6 +9,7 @@
 #include "net/call_queue.h"
 #include "net/json.h"
 #include "tests/support/broker_client.h"
+#include "tests/support/broker_test.h"
 #include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
 
@@ -60,14 +61,8 @@ std::string Message(const std::string& number, const std::string& source, const 
     return JsonText(m);
 }
 
-class MqttBrokerRulesTest : public ::testing::Test {
+class MqttBrokerRulesTest : public test::BrokerTest {
 protected:
-    void SetUp() override {
-        const auto p = test::TestBrokerPort();
-        if (!p) GTEST_SKIP() << "no test broker (RINGLOVA_TEST_MQTT_PORT)";
-        port = *p;
-    }
-
     MqttNetwork::Handlers Recording() {
         MqttNetwork::Handlers h;
         h.Call = [this](const NetworkCall& call) { calls.push_back(call); };
@@ -89,7 +84,6 @@ protected:
     bool Subscribed() { return ProcessEventsUntil([&] { return everConnected; }) && (ProcessEventsFor(300ms), true); }
 
     test::TempWorkDir dir;
-    int port = 0;
     std::vector<NetworkCall> calls;
     std::vector<NetworkState> states;
     bool everConnected = false;

@@ -7,6 +7,7 @@
 #include "net/json.h"
 #include "tests/support/black_hole.h"
 #include "tests/support/broker_client.h"
+#include "tests/support/broker_test.h"
 #include "tests/support/qt_events.h"
 #include "tests/support/temp_dir.h"
 
@@ -44,14 +45,8 @@ std::string Field(const std::string& json, const char* key) {
     return member ? *member : "<" + error + ">";
 }
 
-class MqttNetworkTest : public ::testing::Test {
+class MqttNetworkTest : public test::BrokerTest {
 protected:
-    void SetUp() override {
-        const auto p = test::TestBrokerPort();
-        if (!p) GTEST_SKIP() << "no test broker (RINGLOVA_TEST_MQTT_PORT)";
-        port = *p;
-    }
-
     // Statuses as the main thread hears them.
     MqttNetwork::StatusHandler Recorder() {
         return [this](bool connected, const std::string& text) { statuses.push_back({connected, text}); };
@@ -59,7 +54,6 @@ protected:
     bool Connected() const { return !statuses.empty() && statuses.back().first; }
 
     test::TempWorkDir dir;
-    int port = 0;
     std::vector<std::pair<bool, std::string>> statuses;
 };
 

@@ -1,7 +1,8 @@
 # Sourced by the shell tests that run the whole program (bash):
 #   rig_start          makes a fresh working folder $work and an empty $pids;
 #                      at the end the processes in $pids are ended, last
-#                      started first, and the folder is removed. A script may
+#                      started first, and the folder is removed (kept when
+#                      KEEP_WORK is set, for a look afterwards). A script may
 #                      define rig_before_stop (closing its pipes to them) and
 #                      rig_after_stop (stopping what it started otherwise).
 #   rig_report MESSAGE FILE...
@@ -17,8 +18,30 @@
 #   ringning_ini POPUP SECONDS SOUND TITLE
 #                      ringning.ini on standard output: "Visa popupp:", its
 #                      seconds, "Spela ljud:" and "Ändra rubriken=".
+#   rig_start_desktop WM
+#                      rig_start, then a private desktop with the window
+#                      manager WM (scripts/test-desktop.sh, its helpers
+#                      sourced), ended after the processes in $pids; the
+#                      working folder $work/run is made and entered.
 #   await_com2 [FOLDER]
 #                      waits up to 5 s for the simulator's COM2 link.
+#   rig_modemsim FD    $modemsim in the working folder (commands.log,
+#                      modemsim.out), taking a call for each line written to
+#                      file descriptor FD (through the fifo "calls"), which
+#                      is closed first at the end; waits for its COM2.
+#   rig_program [COMMAND...]
+#                      $program (through COMMAND, which must exec it: env,
+#                      prlimit) in the background, its output in program.out;
+#                      its pid in $program_pid and $pids.
+#   listening          whether the program has sent the modem its
+#                      initialisation string (commands.log has AT#CID=4).
+#   within SECONDS COMMAND...
+#                      runs COMMAND until it succeeds, for at most SECONDS;
+#                      whether it did.
+#   wait_until WHAT COMMAND...
+#                      runs COMMAND until it succeeds, for at most
+#                      $wait_until_seconds (20); then fails "waited in vain
+#                      for WHAT".
 #   sound_playing PID  whether the process plays a sound on the test sound
 #                      server: a stream of it is seen within 0.3 s (each digit
 #                      is a stream of its own, with a short gap between two).
@@ -26,20 +49,34 @@
 
 rig_before_stop() { :; }
 rig_after_stop() { :; }
+rig_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+rig_calls_fd=
+wait_until_seconds=20
 
 rig_cleanup() {
   local i
+  [[ -n $rig_calls_fd ]] && { eval "exec $rig_calls_fd>&-"; } 2>/dev/null || true
   rig_before_stop
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
   for i in "${pids[@]}"; do wait "$i" 2>/dev/null || true; done
   rig_after_stop
-  rm -rf "$work"
+  [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"
 }
 
 rig_start() {
   work=$(mktemp -d)
   pids=()
   trap rig_cleanup EXIT
+}
+
+rig_start_desktop() {
+  rig_start
+  desktop_pids=()
+  source "$rig_dir/../../scripts/test-desktop.sh"
+  rig_after_stop() { stop_test_desktop; }
+  start_test_desktop "$work/desktop" "$1"
+  mkdir "$work/run"
+  cd "$work/run"
 }
 
 rig_report() {
@@ -78,6 +115,36 @@ await_com2() {
   local folder=${1:-.}
   for _ in $(seq 100); do [[ -L $folder/COM2 ]] && break; sleep 0.05; done
   [[ -L $folder/COM2 ]] || fail "the simulator made no COM2"
+}
+
+rig_modemsim() {
+  mkfifo calls
+  "$modemsim" --log commands.log --ring-gap-ms 0 < calls > modemsim.out 2>&1 &
+  pids+=($!)
+  eval "exec $1>calls"
+  rig_calls_fd=$1
+  await_com2
+}
+
+rig_program() {
+  "$@" "$program" > program.out 2>&1 &
+  program_pid=$!
+  pids+=($program_pid)
+}
+
+listening() { grep -q 'AT#CID=4' commands.log 2>/dev/null; }
+
+within() {
+  local seconds=$1 i
+  shift
+  for i in $(seq $((seconds * 20))); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+
+wait_until() {
+  local what=$1
+  shift
+  within "$wait_until_seconds" "$@" || fail "waited in vain for $what"
 }
 
 sound_files() {
