@@ -1,7 +1,8 @@
 #pragma once
 // The small settings files of our own (ringlova-desktop.ini, ringlova-block.ini,
-// ringlova-viewer.ini, ringlova-mqtt.ini): UTF-8 text, LF line ends (a CR before
-// the LF is passed over), "[section]" lines and "key = value" lines under them.
+// ringlova-viewer.ini, ringlova-mqtt.ini, ringlova-lines.ini): UTF-8 text, LF
+// line ends (a CR before the LF is passed over), "[section]" lines and
+// "key = value" lines under them.
 // This is only the cutting into lines; which section counts, what a key means
 // and what a bad line does is left to each file's own reader.
 

@@ -1,6 +1,7 @@
 #include "lines/line_settings.h"
 
 #include "common/cp1252.h"
+#include "common/ini_lines.h"
 #include "common/io_error.h"
 #include "common/text_file.h"
 
@@ -9,12 +10,6 @@
 namespace ringlova {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
 
 bool IsUtf8(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
@@ -64,25 +59,22 @@ void Take(SipSettings& s, std::string_view key, const std::string& value) {
 }  // namespace
 
 LineSettings ParseLineSettings(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    text = WithoutUtf8Bom(text);
     if (!IsUtf8(text)) throw LineSettingsError(std::string(kLineSettingsFile) + ": inte UTF-8");
     LineSettings s;
     enum class Section { None, CallMonitor, Sip } section = Section::None;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = Trim(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.front() == '[') {
-            section = line == "[callmonitor]" ? Section::CallMonitor : line == "[sip]" ? Section::Sip : Section::None;
+    IniLines lines(text);
+    while (const std::optional<IniLine> line = lines.Next()) {
+        if (line->kind == IniLine::Kind::Section) {
+            section = line->text == "[callmonitor]" ? Section::CallMonitor
+                      : line->text == "[sip]"       ? Section::Sip
+                                                    : Section::None;
             continue;
         }
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string_view key = Trim(line.substr(0, eq));
-        const std::string value(Trim(line.substr(eq + 1)));
-        if (section == Section::CallMonitor) Take(s.CallMonitor, key, value);
-        if (section == Section::Sip) Take(s.Sip, key, value);
+        if (line->kind != IniLine::Kind::Entry) continue;
+        const std::string value(line->value);
+        if (section == Section::CallMonitor) Take(s.CallMonitor, line->key, value);
+        if (section == Section::Sip) Take(s.Sip, line->key, value);
     }
     CheckLineSettings(s);
     return s;
