@@ -13,6 +13,7 @@
 #include "ui/parts/contrast.h"
 #include "ui/parts/design.h"
 #include "ui/parts/error_handler.h"
+#include "ui/parts/escape_closes.h"
 #include "ui/parts/log_list.h"
 #include "ui/parts/message_box.h"
 #include "ui/statistics_window.h"
@@ -31,7 +32,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 
 #include <stdexcept>
@@ -138,9 +138,7 @@ TForm7::TForm7(QWidget* parent)
     }
     connect(tabort, &QPushButton::clicked, this, [this] { RunGuarded([this] { tabortClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { RunGuarded([this] { Button1Click(); }); });
-    // Escape closes the window, as it closes the dialogs.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            [this] { RunGuarded([this] { Button1Click(); }); });
+    CloseOnEscape(*this, [this] { Button1Click(); });
 
     // The search strip, below everything the window was designed with.
     auto* rule = new QFrame(this);

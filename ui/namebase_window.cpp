@@ -7,6 +7,7 @@
 #include "ui/namebase_controls.h"
 #include "ui/parts/application.h"
 #include "ui/parts/error_handler.h"
+#include "ui/parts/escape_closes.h"
 #include "ui/parts/message_box.h"
 #include "ui/text.h"
 
@@ -18,7 +19,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QListView>
 #include <QLocale>
 #include <QPainter>
@@ -166,10 +166,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent), nameBaseWatch_(kNameBaseFile)
     connect(tabort, &QPushButton::clicked, this, [this] { RunGuarded([this] { tabortClick(); }); });
     connect(andra, &QPushButton::clicked, this, [this] { RunGuarded([this] { andraClick(); }); });
     connect(Stang, &QPushButton::clicked, this, [this] { RunGuarded([this] { StangClick(); }); });
-    // Escape closes the window, as it closes the dialogs (an open name list
-    // takes its own Escape first).
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            [this] { RunGuarded([this] { StangClick(); }); });
+    CloseOnEscape(*this, [this] { StangClick(); });
 
     CentreOnScreen(*this);
 }

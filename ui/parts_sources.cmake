@@ -8,6 +8,7 @@ target_sources(ringlova_ui PRIVATE
   parts/contrast.cpp
   parts/desktop_notifier.cpp
   parts/error_handler.cpp
+  parts/escape_closes.cpp
   parts/lamp.cpp
   parts/log_list.cpp
   parts/message_box.cpp

@@ -4,6 +4,7 @@
 
 #include "tests/support/file_edits.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -40,6 +41,21 @@ TEST_F(NameBaseWindowTest, EscapeClosesIt) {
     Open();
     form3.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form3));
+    QTest::keyClick(form3.ComboBox1, Qt::Key_Escape);
+    EXPECT_FALSE(form3.isVisible());
+}
+
+TEST_F(NameBaseWindowTest, EscapeOnTheDroppedListClosesTheListOnly) {
+    WriteBase(Entry("0812", "Bertil"));
+    Open();
+    form3.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form3));
+    form3.ComboBox1->showPopup();
+    QWidget* list = QApplication::activePopupWidget();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(form3.isVisible());
     QTest::keyClick(form3.ComboBox1, Qt::Key_Escape);
     EXPECT_FALSE(form3.isVisible());
 }
