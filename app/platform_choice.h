@@ -18,10 +18,10 @@ namespace ringlova {
 inline constexpr const char* kWaylandSessionPlatforms = "xcb;wayland";
 
 struct SessionFacts {
-    std::optional<std::string> qtPlatform;      // QT_QPA_PLATFORM
-    std::optional<std::string> sessionType;     // XDG_SESSION_TYPE
-    std::optional<std::string> waylandDisplay;  // WAYLAND_DISPLAY
-    bool platformArgument = false;              // -platform on the command line
+    std::optional<std::string> qtPlatform = std::nullopt;      // QT_QPA_PLATFORM
+    std::optional<std::string> sessionType = std::nullopt;     // XDG_SESSION_TYPE
+    std::optional<std::string> waylandDisplay = std::nullopt;  // WAYLAND_DISPLAY
+    bool platformArgument = false;                             // -platform on the command line
 };
 
 // The platform list to ask for, or nothing to leave Qt's choice alone.

@@ -81,7 +81,9 @@ TEST_P(ForeignPasswordFile, IsRefusedAndLeftAsItWasUnlessTheCallerSaysSo) {
     } catch (const NotOurPasswordFile& e) {
         EXPECT_EQ(std::string(e.what()), std::string("l\xF6senordsfilen pwd ") + c.why);
     }
-    if (*c.untouched) EXPECT_EQ(dir.Read(c.untouched), keep);
+    if (*c.untouched) {
+        EXPECT_EQ(dir.Read(c.untouched), keep);
+    }
 
     // Told to: the name becomes a password file of ours; what a link pointed
     // to, or another name of the file, keeps its bytes.
@@ -89,7 +91,9 @@ TEST_P(ForeignPasswordFile, IsRefusedAndLeftAsItWasUnlessTheCallerSaysSo) {
     EXPECT_TRUE(S_ISREG(ModeOf("pwd")));
     EXPECT_EQ(ModeOf("pwd") & 07777, 0600u);
     EXPECT_EQ(dir.Read("pwd"), "hemligt\n");
-    if (*c.untouched) EXPECT_EQ(dir.Read(c.untouched), keep);
+    if (*c.untouched) {
+        EXPECT_EQ(dir.Read(c.untouched), keep);
+    }
     EXPECT_EQ(InspectPasswordFile("pwd").kind, PasswordFileState::Kind::Ours);
 }
 
