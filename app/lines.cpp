@@ -9,6 +9,7 @@
 #include "ui/lines_dialog.h"
 #include "ui/lines_status.h"
 #include "ui/main_window.h"
+#include "ui/parts/panel_bar.h"
 #include "ui/parts/error_handler.h"
 #include "ui/parts/notice_box.h"
 #include "ui/parts/tray_icon.h"
@@ -27,7 +28,7 @@ constexpr int kEarlyCallPauseMs = 20;
 ProgramLines::ProgramLines(TForm2& main, QAction* before)
     : main_(main),
       dialog_(std::make_unique<TLinesDialog>()),
-      status_(new TLinesStatus(main.centralWidget())),
+      status_(new TLinesStatus(main.StatusBar1)),
       notice_(new TNoticeBox(&main)) {
     Linjer = new QAction(QStringLiteral("&Linjer..."), main.Installningar);
     main.Installningar->insertAction(before, Linjer);

@@ -1,5 +1,7 @@
 #include "ui/lines_status.h"
 
+#include "ui/parts/status_corner.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -90,11 +92,8 @@ QString TLinesStatus::Summary() const {
 }
 
 void TLinesStatus::Place() {
-    // At the right end of the status bar's last panel, which leaves that much room.
-    adjustSize();
-    if (parentWidget()) move(parentWidget()->width() - width() - 2, parentWidget()->height() - 20);
-    resize(width(), 19);
-    raise();
+    // At the right end of the status bar's last panel, beside the network's state.
+    PlaceInStatusCorner(*this);
 }
 
 }  // namespace ringlova

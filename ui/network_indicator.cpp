@@ -1,5 +1,7 @@
 #include "ui/network_indicator.h"
 
+#include "ui/parts/status_corner.h"
+
 #include <QEvent>
 #include <QStringList>
 
@@ -74,13 +76,7 @@ void TNetworkIndicator::SetState(const NetworkState& state) {
     Place();
 }
 
-void TNetworkIndicator::Place() {
-    adjustSize();
-    if (QWidget* bar = parentWidget()) {
-        setGeometry(bar->width() - width() - 2, 1, width(), bar->height() - 2);
-    }
-    raise();
-}
+void TNetworkIndicator::Place() { PlaceInStatusCorner(*this); }
 
 bool TNetworkIndicator::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) Place();

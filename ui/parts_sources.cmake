@@ -16,6 +16,7 @@ target_sources(ringlova_ui PRIVATE
   parts/panel_bar.cpp
   parts/plain_text.cpp
   parts/program_icon.cpp
+  parts/status_corner.cpp
   parts/tray_icon.cpp
   parts/tray_watch.cpp
   parts/tray_state.cpp

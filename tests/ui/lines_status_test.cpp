@@ -1,5 +1,7 @@
 #include "ui/lines_status.h"
 
+#include "ui/parts/status_corner.h"
+
 #include <QLabel>
 #include <QWidget>
 
@@ -9,13 +11,13 @@ namespace ringlova {
 namespace {
 
 TEST(LinesStatusTest, EachLineShowsItsStateAndItsTextsAsPlainText) {
-    QWidget window;
-    window.resize(680, 279);
-    TLinesStatus status(&window);
-    EXPECT_FALSE(status.isVisibleTo(&window));
+    QWidget bar;  // the main window's status bar
+    bar.resize(680, 21);
+    TLinesStatus status(&bar);
+    EXPECT_FALSE(status.isVisibleTo(&bar));
 
     status.SetLines({"Routern", "<b>K\xC3\xB6ket</b>"});
-    EXPECT_TRUE(status.isVisibleTo(&window));
+    EXPECT_TRUE(status.isVisibleTo(&bar));
     status.SetState(0, {LineState::Ready, "ansluten till 192.168.178.1:1012", false});
     status.SetState(1, {LineState::Waiting, "<i>svarar inte</i>", true});
     EXPECT_EQ(status.Summary(), QStringLiteral("Routern: redo\n<b>Köket</b>: fel, försöker igen"));
@@ -27,13 +29,18 @@ TEST(LinesStatusTest, EachLineShowsItsStateAndItsTextsAsPlainText) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
         EXPECT_FALSE(label->toolTip().contains(QStringLiteral("<i>"))) << label->toolTip().toStdString();
     }
-    // Within the window, at the right end of its last row; with two lines, their dots alone.
+    // At the right end of the status bar; with two lines, their dots alone.
     EXPECT_LT(status.width(), 60);
-    EXPECT_LE(status.geometry().right(), window.width());
-    EXPECT_GE(status.geometry().top(), window.height() - 21);
+    EXPECT_LE(status.geometry().right(), bar.width());
+    EXPECT_GE(status.geometry().left(), bar.width() - 62);
+    // Another state made later (the network's) stands to its left, covering nothing.
+    QLabel network(QStringLiteral("\u25CF f\u00F6rs\u00F6ker ansluta"), &bar);
+    PlaceInStatusCorner(network);
+    EXPECT_LT(network.geometry().right(), status.geometry().left());
+    EXPECT_GT(network.geometry().left(), 0);
 
     status.SetLines({});
-    EXPECT_FALSE(status.isVisibleTo(&window));
+    EXPECT_FALSE(status.isVisibleTo(&bar));
     EXPECT_TRUE(status.findChildren<QLabel*>().isEmpty());
 }
 
