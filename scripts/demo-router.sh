@@ -20,46 +20,20 @@ if [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
   exit 1
 fi
 
-crlf() { printf '%s\r\n' "$@"; }
+source "$root/scripts/demo-rig.sh"
 if [[ ! -e ringlova.ini ]]; then
   crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "0" "Minimera=" "0" \
     $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" > ringlova.ini
 fi
 if [[ ! -e namnbas.dat ]]; then
-  crlf ":0812345678" "Nils Nilsson-Ekbom" "0000000000~0" ":0701234567" $'Telefonf\xf6rs\xe4ljare' "0100000000~0" \
-    > namnbas.dat
+  demo_name_base > namnbas.dat
 fi
 
-sim_pid=
-program_pid=
-fifo=$(mktemp -u)
-cleanup() {
-  [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
-  [[ -n $sim_pid ]] && kill "$sim_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -f "$fifo"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-mkfifo "$fifo"
-exec 3<>"$fifo"
 "$build/ringlova-routersim" --port 0 --first-delay-ms 2000 --delay-ms 4000 \
   0812345678 031123456 0701234567 P < "$fifo" > router.out &
 sim_pid=$!
 for _ in $(seq 100); do grep -q '^port ' router.out 2>/dev/null && break; sleep 0.05; done
 port=$(awk '/^port / { print $2; exit }' router.out)
 printf '[callmonitor]\nhost = 127.0.0.1\nport = %s\nlabel = Routern\n' "$port" > ringlova-lines.ini
-"$build/ringlova" &
-program_pid=$!
-
-echo "The router simulator listens on 127.0.0.1:$port; calls arrive once the program is connected."
-echo "Type a number and Enter for another call (P: withheld); end the program from its menu to stop."
-while kill -0 "$program_pid" 2>/dev/null; do
-  if IFS= read -r -t 1 line; then
-    printf '%s\n' "$line" >&3
-  elif (($? < 128)); then
-    sleep 1
-  fi
-done
+demo_run_program "The router simulator listens on 127.0.0.1:$port; calls arrive once the program is connected."
 echo "What the router sent is in run-router/router.out, what the program did with it in run-router/ringlova-lines.log."

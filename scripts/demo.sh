@@ -31,44 +31,17 @@ if [[ -e COM2 || -L COM2 ]]; then
   fi
 fi
 
-crlf() { printf '%s\r\n' "$@"; }
+source "$root/scripts/demo-rig.sh"
 crlf "[OPTION]" "Port=" "2" "Init=" "AT#CID=4" "Handle =" "NMBR =" "Aktivera=" "1" "Minimera=" "0" \
   $'Bakgrundsf\xe4rg=' "b2" $'Textrutef\xe4rg=' "t1" > ringlova.ini
 crlf "[OPTIONS2]" "Visa popupp:" "1" "5" "Spela ljud:" "1" $'PLATS F\xd6R UT\xd6KNING' \
   $'\xc4ndra rubriken=' "1" "Ignorera skyddade nummer=" "0" > ringning.ini
-crlf ":0812345678" "Nils Nilsson-Ekbom" "0000000000~0" ":0701234567" $'Telefonf\xf6rs\xe4ljare' "0100000000~0" \
-  > namnbas.dat
+demo_name_base > namnbas.dat
 echo "The demo works in run/demo/ (listening at start on COM2; 0701234567 is rejected)."
 
-sim_pid=
-program_pid=
-fifo=$(mktemp -u)
-cleanup() {
-  [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
-  [[ -n $sim_pid ]] && kill "$sim_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -f "$fifo"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-# Lines typed here reach the simulator through a FIFO, which takes each as a call.
-mkfifo "$fifo"
-exec 3<>"$fifo"
 "$build/ringlova-modemsim" --log modem-commands.log --delay-ms 3000 \
   0812345678 031123456 0701234567 P < "$fifo" &
 sim_pid=$!
 for _ in $(seq 100); do [[ -L COM2 ]] && break; sleep 0.05; done
-"$build/ringlova" &
-program_pid=$!
-
-echo "Calls arrive once the program listens (the red lamp turns green)."
-echo "Type a number and Enter for another call (P: withheld); end the program from its menu to stop."
-while kill -0 "$program_pid" 2>/dev/null; do
-  if IFS= read -r -t 1 line; then
-    printf '%s\n' "$line" >&3
-  elif (($? < 128)); then
-    sleep 1  # no more input (not a terminal): just wait for the program
-  fi
-done
+demo_run_program "Calls arrive once the program listens (the red lamp turns green)."
 echo "The modem's commands are in run/demo/modem-commands.log."
