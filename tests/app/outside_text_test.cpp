@@ -7,6 +7,8 @@
 #include "app/program.h"
 
 #include "core/call_log_file.h"
+#include "core/clock.h"
+#include "net/call_message.h"
 #include "net/mqtt_settings.h"
 #include "serial/comm32.h"
 #include "tests/support/broker_client.h"
@@ -119,7 +121,8 @@ TEST_F(OutsideTextTest, ANameFromTheBroker) {
         QString quoted = name;
         quoted.replace(QStringLiteral("\""), QStringLiteral("\\\""));
         wire.Publish(s.Topic + "/call", R"({"number":"0812345678","name":")" + quoted.toStdString() +
-                                            R"(","locality":"<u>Solna</u>","time":"2026-12-22T14:05:09+01:00"})");
+                                            R"(","locality":"<u>Solna</u>","time":")" +
+                                            FormatIsoTime(SystemClock().Now()) + R"("})");
         ASSERT_TRUE(ProcessEventsUntil([&] { return dir.Read(kCallLogFile).size() > before; }));
         ExpectShownPlainly(name);
     }
