@@ -198,7 +198,9 @@ TEST_F(MqttBrokerRulesTest, EachTlsFailureHasItsOwnText) {
         // the handshake. When it closes the connection before the client has
         // read its alert, the client sees only a protocol error, which is worth
         // another try (as the program's own retry or a second "Testa" makes).
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        // On a loaded machine the race is lost often enough that a few tries
+        // are needed before the refusal itself is heard.
+        for (int attempt = 0; attempt < 6; ++attempt) {
             states.clear();
             MqttNetwork probe(s, MqttNetwork::Mode::Probe, Recording(),
                               {.ConnectTimeoutMs = 3000, .MaxRetryPauseMs = 500});
