@@ -51,7 +51,9 @@ void TForm13::okClick() {
     // "+46 70-111 22 33", "0046 70 111 22 33" and "070-111 22 33" are all
     // 0701112233: the national digits are what is compared and stored.
     const std::optional<std::string> national = StoredNumber(Edit1->text());
-    const std::string number = national.value_or(ToCp1252(Edit1->text()));
+    std::string number = national.value_or(ToCp1252(Edit1->text()));
+    if (national && !callNumber_.empty() && number == callNumber_.substr(0, callNumber_.find_last_not_of(' ') + 1))
+        number = callNumber_;
     const std::string name = ToCp1252(Edit2->text());
     const DuplicateScan taken = ScanForDuplicates(number, name);
     const bool badName = NameHasColon(name);

@@ -32,8 +32,16 @@ public:
 
     void HideComplaints();  // all eight labels
 
+    // Opened for a call's number (from the log viewer): the number as calls
+    // look it up, with the blank an 8- or 11-digit number carries. Stored so
+    // while the field still holds those digits, for the entry to match the
+    // caller's next call. Empty: what is typed is stored as it stands.
+    void OfferCallNumber(const std::string& callNumber) { callNumber_ = callNumber; }
+
 private:
     void EnableOkWhenFilled();
+
+    std::string callNumber_;
 
     Complaint BadNumber() const { return {Label12, Label13}; }    // "Felaktigt tecken i numret"
     Complaint NumberTaken() const { return {Label4, Label5}; }    // "Numret finns redan inmatat i namnbasen"

@@ -364,9 +364,11 @@ void TForm7::AddRowActions(QMenu& menu, int row) {
 void TForm7::AddToNameBaseClick(int row) {
     const std::string line = RowLine(row);
     const LogLineFields fields = SplitLogLine(line);
-    if (!CanBlock(CallerNumber(fields.number))) return;
+    const std::string number = CallerNumber(fields.number);
+    if (!CanBlock(number)) return;
     TForm13* dialog = Forms().Form13;
     if (!dialog) throw std::logic_error("TForm13 finns inte");
+    dialog->OfferCallNumber(number);
     dialog->Edit1->setText(FromCp1252(std::string(fields.number)));
     dialog->Edit2->clear();
     dialog->HideComplaints();

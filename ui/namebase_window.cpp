@@ -202,6 +202,7 @@ void TForm3::ComboBox1Change() {
 void TForm3::NyClick() {
     TForm13& dialog = Required(Forms().Form13, "TForm13");
     ComboBox1->setEnabled(false);
+    dialog.OfferCallNumber({});
     dialog.Edit1->clear();  // the dialog's change handlers disable its OK button
     dialog.Edit2->clear();
     ComboBox1->clear();

@@ -263,6 +263,34 @@ TEST_F(LogViewerRowTest, AddOpensTheAddDialogWithTheNumberFilledIn) {
     EXPECT_FALSE(okEnabled);  // a name is still wanted
 }
 
+// An entry added from a row is found by the caller's next call: an 8-digit
+// number keeps the blank calls look it up with, unless the user typed another.
+TEST_F(LogViewerRowTest, AnEntryAddedFromARowIsFoundByTheCallersNextCall) {
+    struct Case {
+        const char* what;
+        QString typed;  // empty: the number as filled in
+        std::string found, missing;
+    };
+    const Case cases[] = {
+        {"as filled in", QString(), "12345678 ", "12345678"},
+        {"written another way", QStringLiteral("1234-56 78"), "12345678 ", "12345678"},
+        {"another number typed", QStringLiteral("031123456"), "031123456", "12345678 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir_.Write("namnbas.dat", "");
+        NameBaseDialogSeam::ScopedRunner runner([&](QDialog& dialog) {
+            auto& add = static_cast<TForm13&>(dialog);
+            if (!c.typed.isEmpty()) add.Edit1->setText(c.typed);
+            add.Edit2->setText(QStringLiteral("Åtta Siffror"));
+            add.okClick();
+        });
+        viewer_.AddToNameBaseClick(6);
+        EXPECT_EQ(FindByNumber(c.found).name, "\xC5tta Siffror");
+        EXPECT_FALSE(FindByNumber(c.missing).found);
+    }
+}
+
 TEST_F(LogViewerSearchTest, StatisticsShowTheCountsOfTheLog) {
     viewer_.RefreshViewer();
     viewer_.Statistik->click();
