@@ -10,7 +10,7 @@ ViewerSettings LoadViewerSettings() {
     const std::optional<std::string> bytes = TryReadFile(kViewerSettingsFile);
     if (!bytes) return settings;
     bool inViewer = false;
-    IniLines lines(*bytes);
+    IniLines lines(WithoutUtf8Bom(*bytes));  // as an editor may have saved it
     while (const std::optional<IniLine> line = lines.Next()) {
         if (line->kind == IniLine::Kind::Section) {
             inViewer = line->text == "[viewer]";

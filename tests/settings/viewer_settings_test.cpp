@@ -24,6 +24,7 @@ TEST(ViewerSettingsTest, ReadsWhatItWroteAndWhatAPersonMayHaveWritten) {
         bool newestFirst;
     } cases[] = {
         {"[viewer]\r\nnewest_first=1\r\n", true},
+        {"\xEF\xBB\xBF[viewer]\nnewest_first = 1\n", true},  // saved by an editor that marks UTF-8
         {"# mine\n[viewer]\n  newest_first =  1  \n", true},
         {"[viewer]\nnewest_first = 0\n", false},
         {"[viewer]\nnewest_first = ja\n", false},
