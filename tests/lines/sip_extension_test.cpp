@@ -322,6 +322,26 @@ TEST_F(SipExtensionTest, ABusyRegistrarIsAskedAgainAfterGrowingPauses) {
     }
 }
 
+TEST_F(SipExtensionTest, AFailedRefreshLeavesTheRegistrationToTheStacksLongerPause) {
+    Sipp registrar({"-sf", Scenario("failing_refresh_registrar.xml"), "-p", std::to_string(registrarPort_),
+                    "-trace_msg", "-message_file", "registrar.log"});
+    SipExtensionOptions options;
+    options.FirstRetryMs = 200;  // not for this: the registration was in force
+    SipExtension extension(Settings(), {}, Recorder(), options);
+    extension.Start();
+    registrar.Wait();
+    ASSERT_FALSE(states_.empty());
+    EXPECT_EQ(states_.back().State, LineState::Waiting);
+    EXPECT_NE(states_.back().Text.find("avvisade registreringen (503 Service Unavailable)"), std::string::npos)
+        << states_.back().Text;
+    // The challenge, the digest, the refresh: nothing more in the seconds
+    // after the 503, above all no REGISTER taking the registration back,
+    // which the registrar may still hold for a while.
+    const std::string log = dir_.Read("registrar.log");
+    EXPECT_EQ(RegistersIn(log).size(), 3u) << log;
+    EXPECT_EQ(log.find("expires=0"), std::string::npos) << log;
+}
+
 TEST_F(SipExtensionTest, ARegistrarThatIsNotThereIsAskedAgainUntilItIs) {
     SipSettings settings = Settings();
     settings.Transport = "tcp";  // nothing listening refuses the connection at once
