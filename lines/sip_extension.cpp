@@ -92,7 +92,7 @@ struct SipExtension::Shared {
     void Watch(const sip_msg* msg);
     bool Setup();
     void Register();
-    void RetryLater();
+    void RetryLater(std::uint64_t atLeastMs = 0);
     void Teardown();
     void Reject(int id);
 
@@ -212,10 +212,12 @@ void SipExtension::Shared::Register() {
     }
 }
 
-void SipExtension::Shared::RetryLater() {
+// atLeastMs: what the registrar asked for (Retry-After), within our longest pause.
+void SipExtension::Shared::RetryLater(std::uint64_t atLeastMs) {
+    const auto longest = static_cast<std::uint64_t>(std::max({options.MaxRetryMs, options.FirstRetryMs, 1}));
     if (retryMs == 0) retryMs = static_cast<std::uint64_t>(std::max(options.FirstRetryMs, 1));
-    tmr_start(&retry, retryMs, &OnRetry, this);
-    retryMs = std::min(retryMs * 2, static_cast<std::uint64_t>(std::max(options.MaxRetryMs, options.FirstRetryMs)));
+    tmr_start(&retry, std::max(retryMs, std::min(atLeastMs, longest)), &OnRetry, this);
+    retryMs = std::min(retryMs * 2, longest);
 }
 
 void SipExtension::Shared::OnRetry(void* arg) {
@@ -250,8 +252,16 @@ void SipExtension::Shared::OnRegistered(int err, const sip_msg* msg, void* arg) 
     } else if (!self->inForce) {
         // Never granted: this one is dropped (the stack would try again only
         // after half a minute or more), and a new one made after our pause.
+        std::uint64_t asked = 0;
+        if (const sip_hdr* after = msg ? sip_msg_hdr(msg, SIP_HDR_RETRY_AFTER) : nullptr) {
+            // Seconds, perhaps followed by a comment and parameters.
+            for (std::size_t i = 0; i < after->val.l && i < 9 && after->val.p[i] >= '0' && after->val.p[i] <= '9'; ++i) {
+                asked = asked * 10 + static_cast<std::uint64_t>(after->val.p[i] - '0');
+            }
+            asked *= 1000;
+        }
         self->reg = static_cast<sipreg*>(mem_deref(self->reg));
-        self->RetryLater();
+        self->RetryLater(asked);
     }
     // A registration in force is refreshed by the stack before it expires
     // and, when a refresh fails, tried again with a pause that grows.

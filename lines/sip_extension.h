@@ -8,7 +8,8 @@
 //    file's password (given once for each challenge: a registrar that
 //    challenges it again has refused it), refreshed by the stack before the
 //    time the registrar granted runs out. A registration that failed before it
-//    was in force is tried again after a pause that doubles with each failure;
+//    was in force is tried again after a pause that doubles with each failure
+//    (longer when the registrar's Retry-After asks so, up to the longest);
 //    a refresh that fails is tried again by the stack, whose pauses grow too,
 //    while the registrar may still hold the one in force.
 //  - An INVITE is answered with 180 Ringing and posted as a call: the caller

@@ -295,30 +295,44 @@ TEST_F(SipExtensionTest, AWrongPasswordIsNotTriedOverAndOver) {
 }
 
 TEST_F(SipExtensionTest, ABusyRegistrarIsAskedAgainAfterGrowingPauses) {
-    Sipp registrar({"-sf", Scenario("busy_registrar.xml"), "-p", std::to_string(registrarPort_), "-m", "4",
-                    "-trace_msg", "-message_file", "registrar.log"});
-    SipExtensionOptions options;
-    options.FirstRetryMs = 300;
-    options.MaxRetryMs = 1000;
-    SipExtension extension(Settings(), {}, Recorder(), options);
-    extension.Start();
-    EXPECT_EQ(registrar.Wait(), 0) << dir_.Read("sipp.out");
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().State == LineState::Ready; }));
-    // The refusal is shown from the first 503 until the registration is in force.
-    ASSERT_EQ(states_.size(), 3u);
-    EXPECT_EQ(states_[0].State, LineState::Connecting);
-    EXPECT_EQ(states_[1].State, LineState::Waiting);
-    EXPECT_TRUE(states_[1].Problem);
-    EXPECT_NE(states_[1].Text.find("avvisade registreringen (503 Service Unavailable)"), std::string::npos)
-        << states_[1].Text;
-    // Three 503s, then the challenge and the digest. A timer is never early,
-    // so each pause is at least the one set, however loaded the machine.
-    const auto at = RegistersIn(dir_.Read("registrar.log"));
-    ASSERT_EQ(at.size(), 5u);
-    const std::chrono::milliseconds pauses[] = {std::chrono::milliseconds(300), std::chrono::milliseconds(600),
-                                                std::chrono::milliseconds(1000)};
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_GE(at[i + 1] - at[i], pauses[i] - std::chrono::milliseconds(10)) << "pause " << i + 1;
+    using std::chrono::milliseconds;
+    struct Case {
+        std::string retryAfter;
+        milliseconds pauses[3];
+    } cases[] = {
+        // 0.3 s doubling, at most 1 s.
+        {"X-Retry-After: none", {milliseconds(300), milliseconds(600), milliseconds(1000)}},
+        // What the registrar asks for, when that is longer.
+        {"Retry-After: 1 (starting);duration=60", {milliseconds(1000), milliseconds(1000), milliseconds(1000)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.retryAfter);
+        states_.clear();
+        registrarPort_ = FreeUdpPort();
+        const std::string messages = "registrar-" + std::to_string(registrarPort_) + ".log";
+        Sipp registrar({"-sf", Scenario("busy_registrar.xml"), "-p", std::to_string(registrarPort_), "-m", "4",
+                        "-key", "retry_after", c.retryAfter, "-trace_msg", "-message_file", messages});
+        SipExtensionOptions options;
+        options.FirstRetryMs = 300;
+        options.MaxRetryMs = 1000;
+        SipExtension extension(Settings(), {}, Recorder(), options);
+        extension.Start();
+        EXPECT_EQ(registrar.Wait(), 0) << dir_.Read("sipp.out");
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().State == LineState::Ready; }));
+        // The refusal is shown from the first 503 until the registration is in force.
+        ASSERT_EQ(states_.size(), 3u);
+        EXPECT_EQ(states_[0].State, LineState::Connecting);
+        EXPECT_EQ(states_[1].State, LineState::Waiting);
+        EXPECT_TRUE(states_[1].Problem);
+        EXPECT_NE(states_[1].Text.find("avvisade registreringen (503 Service Unavailable)"), std::string::npos)
+            << states_[1].Text;
+        // Three 503s, then the challenge and the digest. A timer is never early,
+        // so each pause is at least the one set, however loaded the machine.
+        const auto at = RegistersIn(dir_.Read(messages));
+        ASSERT_EQ(at.size(), 5u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_GE(at[i + 1] - at[i], c.pauses[i] - milliseconds(10)) << "pause " << i + 1;
+        }
     }
 }
 
