@@ -244,7 +244,10 @@ void SipExtension::Shared::OnRegistered(int err, const sip_msg* msg, void* arg) 
     auto* self = static_cast<Shared*>(arg);
     self->realmsAsked.clear();
     if (!err && msg) self->Watch(msg);
-    const bool granted = !err && msg && msg->scode >= 200 && msg->scode < 300;
+    // A 200 that grants our Contact no time has not registered it (the stack
+    // would refresh it at once, and again, as fast as the registrar answers).
+    const bool answered = !err && msg && msg->scode >= 200 && msg->scode < 300;
+    const bool granted = answered && sipreg_proxy_expires(self->reg) > 0;
     self->refused = !granted;
     if (granted) {
         self->inForce = true;
@@ -267,8 +270,10 @@ void SipExtension::Shared::OnRegistered(int err, const sip_msg* msg, void* arg) 
     // and, when a refresh fails, tried again with a pause that grows.
     if (err) {
         self->Report(LineState::Waiting, self->Where() + " svarar inte: " + ErrorText(err), true);
-    } else if (msg->scode >= 200 && msg->scode < 300) {
+    } else if (granted) {
         self->Report(LineState::Ready, "registrerad som " + self->settings.User + " hos " + self->Where(), false);
+    } else if (answered) {
+        self->Report(LineState::Waiting, self->Where() + " avvisade registreringen (giltig i 0 sekunder)", true);
     } else if (msg->scode == 401 || msg->scode == 407 || msg->scode == 403) {
         self->Report(LineState::Waiting,
                      self->Where() + " tar inte emot anv\xC3\xA4ndaren " + self->settings.User +

@@ -356,6 +356,24 @@ TEST_F(SipExtensionTest, AFailedRefreshLeavesTheRegistrationToTheStacksLongerPau
     EXPECT_EQ(log.find("expires=0"), std::string::npos) << log;
 }
 
+TEST_F(SipExtensionTest, ARegistrationGrantedForNoTimeIsNotInForce) {
+    Sipp registrar({"-sf", Scenario("zero_grant_registrar.xml"), "-p", std::to_string(registrarPort_), "-m", "50",
+                    "-trace_msg", "-message_file", "registrar.log"});
+    SipExtensionOptions options;
+    options.FirstRetryMs = 300;
+    SipExtension extension(Settings(), {}, Recorder(), options);
+    extension.Start();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().Problem; }));
+    test::ProcessEventsFor(std::chrono::seconds(2));
+    for (const LineStatus& s : states_) EXPECT_NE(s.State, LineState::Ready) << s.Text;
+    EXPECT_NE(states_.back().Text.find("avvisade registreringen (giltig i 0 sekunder)"), std::string::npos)
+        << states_.back().Text;
+    // A round is the challenge and the digest (perhaps one taking it back),
+    // the rounds 0.3, 0.9 and 2.1 s after the first. Refreshing what lasts no
+    // time would be thousands of REGISTERs.
+    EXPECT_LE(RegistersIn(dir_.Read("registrar.log")).size(), 15u);
+}
+
 TEST_F(SipExtensionTest, ARegistrarThatIsNotThereIsAskedAgainUntilItIs) {
     SipSettings settings = Settings();
     settings.Transport = "tcp";  // nothing listening refuses the connection at once
