@@ -236,6 +236,15 @@ INSTANTIATE_TEST_SUITE_P(
                       GrantCase{"EachRefreshChallenged", ";expires=2", "X-Expires: none", "X-Contact: none", true}),
     [](const ::testing::TestParamInfo<GrantCase>& info) { return std::string(info.param.name); });
 
+TEST_F(SipExtensionTest, AsksForTheRegistrarsMinimumWhenTheSettingIsTooShort) {
+    Sipp registrar({"-sf", Scenario("min_expires_registrar.xml"), "-p", std::to_string(registrarPort_)});
+    SipExtension extension(Settings(), {}, Recorder());  // an hour, half the minimum
+    extension.Start();
+    EXPECT_EQ(registrar.Wait(), 0) << dir_.Read("sipp.out");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().State == LineState::Ready; }))
+        << states_.back().Text;
+}
+
 TEST_F(SipExtensionTest, ATestRegistersOnceAndSaysHowItWent) {
     Sipp registrar({"-sf", Scenario("registrar.xml"), "-p", std::to_string(registrarPort_)});
     SipSettings settings = Settings();
