@@ -28,10 +28,16 @@ program: deps
 build: CMAKE_OPTIONS += -DBUILD_TESTING=ON -DRINGLOVA_BUILD_BENCHMARKS=ON
 build: program
 
+# `make demo DEMO=router`: the same with no modem; the router simulator's call
+# monitor gives the calls (also `make demo-router`).
+DEMO ?= modem
 demo: program
-	scripts/demo.sh $(BUILD_DIR)
+	@case "$(DEMO)" in \
+	  modem) scripts/demo.sh $(BUILD_DIR) ;; \
+	  router) scripts/demo-router.sh $(BUILD_DIR) ;; \
+	  *) echo "DEMO is modem or router, not $(DEMO)"; exit 2 ;; \
+	esac
 
-# The same with no modem: the router simulator's call monitor gives the calls.
 demo-router: program
 	scripts/demo-router.sh $(BUILD_DIR)
 
