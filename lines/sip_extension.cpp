@@ -252,9 +252,10 @@ void SipExtension::Shared::OnRegistered(int err, const sip_msg* msg, void* arg) 
     if (granted) {
         self->inForce = true;
         self->retryMs = 0;
-    } else if (!self->inForce) {
-        // Never granted: this one is dropped (the stack would try again only
-        // after half a minute or more), and a new one made after our pause.
+    } else if (!self->inForce || answered) {
+        // Never granted, or granted no time: this one is dropped (the stack
+        // would try again only after half a minute or more, or at once), and
+        // a new one made after our pause.
         std::uint64_t asked = 0;
         if (const sip_hdr* after = msg ? sip_msg_hdr(msg, SIP_HDR_RETRY_AFTER) : nullptr) {
             // Seconds, perhaps followed by a comment and parameters.
@@ -264,6 +265,7 @@ void SipExtension::Shared::OnRegistered(int err, const sip_msg* msg, void* arg) 
             asked *= 1000;
         }
         self->reg = static_cast<sipreg*>(mem_deref(self->reg));
+        self->inForce = false;
         self->RetryLater(asked);
     }
     // A registration in force is refreshed by the stack before it expires

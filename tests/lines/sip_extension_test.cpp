@@ -366,21 +366,31 @@ TEST_F(SipExtensionTest, AFailedRefreshLeavesTheRegistrationToTheStacksLongerPau
 }
 
 TEST_F(SipExtensionTest, ARegistrationGrantedForNoTimeIsNotInForce) {
-    Sipp registrar({"-sf", Scenario("zero_grant_registrar.xml"), "-p", std::to_string(registrarPort_), "-m", "50",
-                    "-trace_msg", "-message_file", "registrar.log"});
-    SipExtensionOptions options;
-    options.FirstRetryMs = 300;
-    SipExtension extension(Settings(), {}, Recorder(), options);
-    extension.Start();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().Problem; }));
-    test::ProcessEventsFor(std::chrono::seconds(2));
-    for (const LineStatus& s : states_) EXPECT_NE(s.State, LineState::Ready) << s.Text;
-    EXPECT_NE(states_.back().Text.find("avvisade registreringen (giltig i 0 sekunder)"), std::string::npos)
-        << states_.back().Text;
-    // A round is the challenge and the digest (perhaps one taking it back),
-    // the rounds 0.3, 0.9 and 2.1 s after the first. Refreshing what lasts no
-    // time would be thousands of REGISTERs.
-    EXPECT_LE(RegistersIn(dir_.Read("registrar.log")).size(), 15u);
+    // Zero seconds for the first registration, or for the refresh of one granted two.
+    for (const std::string firstGrant : {";expires=0", ";expires=2"}) {
+        SCOPED_TRACE(firstGrant);
+        states_.clear();
+        registrarPort_ = FreeUdpPort();
+        const std::string messages = "registrar-" + std::to_string(registrarPort_) + ".log";
+        Sipp registrar({"-sf", Scenario("zero_grant_registrar.xml"), "-p", std::to_string(registrarPort_), "-m", "50",
+                        "-key", "first_grant", firstGrant, "-trace_msg", "-message_file", messages});
+        SipExtensionOptions options;
+        options.FirstRetryMs = 300;
+        SipExtension extension(Settings(), {}, Recorder(), options);
+        extension.Start();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().Problem; }));
+        test::ProcessEventsFor(std::chrono::seconds(2));
+        EXPECT_TRUE(std::any_of(states_.begin(), states_.end(), [](const LineStatus& s) {
+            return s.Problem && s.Text.find("avvisade registreringen (giltig i 0 sekunder)") != std::string::npos;
+        }));
+        if (firstGrant == ";expires=0") {
+            for (const LineStatus& s : states_) EXPECT_NE(s.State, LineState::Ready) << s.Text;
+        }
+        // A round is a few REGISTERs (the challenge, the digest, perhaps a
+        // refresh and one taking it back), the rounds 0.3, 0.9 and 2.1 s
+        // apart at least. Refreshing what lasts no time would be thousands.
+        EXPECT_LE(RegistersIn(dir_.Read(messages)).size(), 15u);
+    }
 }
 
 TEST_F(SipExtensionTest, ARegistrarThatIsNotThereIsAskedAgainUntilItIs) {
