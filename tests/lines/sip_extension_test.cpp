@@ -393,6 +393,41 @@ TEST_F(SipExtensionTest, ARegistrationGrantedForNoTimeIsNotInForce) {
     }
 }
 
+TEST_F(SipExtensionTest, ARegistrarThatDoesNotAnswerGetsTheRetransmissionsAndNoMore) {
+    // A registrar's port that takes the datagrams and never answers.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<std::uint16_t>(registrarPort_));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    SipExtensionOptions options;
+    options.FirstRetryMs = 100;  // not for this: the REGISTER has had no answer yet
+    SipExtension extension(Settings(), {}, Recorder(), options);
+    extension.Start();
+    int registers = 0;
+    const auto take = [&] {
+        char buffer[4096];
+        while (::recv(fd, buffer, sizeof buffer, 0) > 0) ++registers;
+    };
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        take();
+        return registers > 0;
+    }));
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+         std::chrono::steady_clock::now() < until;) {  // four seconds from the first
+        test::ProcessEventsFor(std::chrono::milliseconds(100));
+        take();
+    }
+    ::close(fd);
+    // The one REGISTER, sent again 0.5, 1.5 and 3.5 s after the first (and
+    // later every 4 s until the stack gives up on it after 32 s).
+    EXPECT_GE(registers, 2);
+    EXPECT_LE(registers, 5);
+    ASSERT_FALSE(states_.empty());
+    EXPECT_EQ(states_.back().State, LineState::Connecting) << states_.back().Text;
+}
+
 TEST_F(SipExtensionTest, ARegistrarThatIsNotThereIsAskedAgainUntilItIs) {
     SipSettings settings = Settings();
     settings.Transport = "tcp";  // nothing listening refuses the connection at once
