@@ -242,7 +242,7 @@ TEST_F(SipExtensionTest, AsksForTheRegistrarsMinimumWhenTheSettingIsTooShort) {
     extension.Start();
     EXPECT_EQ(registrar.Wait(), 0) << dir_.Read("sipp.out");
     ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().State == LineState::Ready; }))
-        << states_.back().Text;
+        << (states_.empty() ? std::string() : states_.back().Text);
 }
 
 TEST_F(SipExtensionTest, ATestRegistersOnceAndSaysHowItWent) {
@@ -387,8 +387,8 @@ TEST_F(SipExtensionTest, ARegistrationGrantedForNoTimeIsNotInForce) {
             for (const LineStatus& s : states_) EXPECT_NE(s.State, LineState::Ready) << s.Text;
         }
         // A round is a few REGISTERs (the challenge, the digest, perhaps a
-        // refresh and one taking it back), the rounds 0.3, 0.9 and 2.1 s
-        // apart at least. Refreshing what lasts no time would be thousands.
+        // refresh and one taking it back), with pauses of 0.3, 0.6 and 1.2 s
+        // between the rounds. Refreshing what lasts no time would be thousands.
         EXPECT_LE(RegistersIn(dir_.Read(messages)).size(), 15u);
     }
 }
