@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,9 +22,6 @@ namespace ringlova {
 namespace {
 
 enum Message { kStop = 1, kReject = 2 };
-
-constexpr std::uint32_t kFirstRetryS = 5;
-constexpr std::uint32_t kMaxRetryS = 300;
 
 std::string Text(const pl& p) { return p.p ? std::string(p.p, p.l) : std::string(); }
 
@@ -68,7 +66,10 @@ struct SipExtension::Shared {
     sipreg* reg = nullptr;
     udp_helper* watch = nullptr;  // sees every datagram before the stack does
     tmr retry{};
-    std::uint32_t retryS = kFirstRetryS;
+    std::uint64_t retryMs = 0;  // the next pause; the first one after a success
+    bool inForce = false;       // the registration in hand has been granted
+    bool refused = false;       // the registrar's last answer was a failure
+    std::set<std::string> realmsAsked;  // the password given, since the last answer
     sa local{};
     std::string registrarUri;
     std::map<int, std::unique_ptr<Call>> calls;
@@ -91,6 +92,7 @@ struct SipExtension::Shared {
     void Watch(const sip_msg* msg);
     bool Setup();
     void Register();
+    void RetryLater(std::uint64_t atLeastMs = 0);
     void Teardown();
     void Reject(int id);
 
@@ -196,39 +198,84 @@ bool SipExtension::Shared::Setup() {
 
 void SipExtension::Shared::Register() {
     reg = static_cast<sipreg*>(mem_deref(reg));
+    inForce = false;
+    realmsAsked.clear();
     const std::string aor = "sip:" + settings.User + "@" + settings.Registrar;
-    Report(LineState::Connecting, "registrerar " + settings.User + " hos " + Where(), false);
+    // After a refusal its reason stays shown until the registrar answers otherwise.
+    if (!refused) Report(LineState::Connecting, "registrerar " + settings.User + " hos " + Where(), false);
     const int err = sipreg_register(&reg, stack, registrarUri.c_str(), aor.c_str(), nullptr, aor.c_str(),
                                     static_cast<std::uint32_t>(settings.Expiry), settings.User.c_str(), nullptr, 0, 0,
                                     &OnAuth, this, false, &OnRegistered, this, nullptr, nullptr);
-    if (err) Report(LineState::Waiting, "kan inte registrera hos " + Where() + ": " + ErrorText(err), true);
+    if (err) {
+        Report(LineState::Waiting, "kan inte registrera hos " + Where() + ": " + ErrorText(err), true);
+        RetryLater();
+    }
+}
+
+// atLeastMs: what the registrar asked for (Retry-After), within our longest pause.
+void SipExtension::Shared::RetryLater(std::uint64_t atLeastMs) {
+    const auto longest = static_cast<std::uint64_t>(std::max({options.MaxRetryMs, options.FirstRetryMs, 1}));
+    if (retryMs == 0) retryMs = static_cast<std::uint64_t>(std::max(options.FirstRetryMs, 1));
+    tmr_start(&retry, std::max(retryMs, std::min(atLeastMs, longest)), &OnRetry, this);
+    retryMs = std::min(retryMs * 2, longest);
 }
 
 void SipExtension::Shared::OnRetry(void* arg) {
     auto* self = static_cast<Shared*>(arg);
     if (!self->stack && !self->Setup()) {
-        tmr_start(&self->retry, std::uint64_t{self->retryS} * 1000, &OnRetry, self);
-        self->retryS = std::min(self->retryS * 2, kMaxRetryS);
+        self->RetryLater();
         return;
     }
     self->Register();
 }
 
-int SipExtension::Shared::OnAuth(char** user, char** password, const char*, void* arg) {
+// The stack asks again for each challenge it gets. A second one for the same
+// realm before any other answer means the digest was refused: giving the same
+// password again would only start the same exchange over, as fast as the
+// registrar answers.
+int SipExtension::Shared::OnAuth(char** user, char** password, const char* realm, void* arg) {
     auto* self = static_cast<Shared*>(arg);
+    if (!self->realmsAsked.insert(realm ? realm : "").second) return EAUTH;
     const int err = str_dup(user, self->settings.User.c_str());
     return err ? err : str_dup(password, self->password.c_str());
 }
 
 void SipExtension::Shared::OnRegistered(int err, const sip_msg* msg, void* arg) {
     auto* self = static_cast<Shared*>(arg);
-    if (!err) self->Watch(msg);
-    // The stack refreshes a registration before it expires and, after a
-    // failure, tries again with a pause that grows with each failure.
+    self->realmsAsked.clear();
+    if (!err && msg) self->Watch(msg);
+    // A 200 that grants our Contact no time has not registered it (the stack
+    // would refresh it at once, and again, as fast as the registrar answers).
+    const bool answered = !err && msg && msg->scode >= 200 && msg->scode < 300;
+    const bool granted = answered && sipreg_proxy_expires(self->reg) > 0;
+    self->refused = !granted;
+    if (granted) {
+        self->inForce = true;
+        self->retryMs = 0;
+    } else if (!self->inForce || answered) {
+        // Never granted, or granted no time: this one is dropped (the stack
+        // would try again only after half a minute or more, or at once), and
+        // a new one made after our pause.
+        std::uint64_t asked = 0;
+        if (const sip_hdr* after = msg ? sip_msg_hdr(msg, SIP_HDR_RETRY_AFTER) : nullptr) {
+            // Seconds, perhaps followed by a comment and parameters.
+            for (std::size_t i = 0; i < after->val.l && i < 9 && after->val.p[i] >= '0' && after->val.p[i] <= '9'; ++i) {
+                asked = asked * 10 + static_cast<std::uint64_t>(after->val.p[i] - '0');
+            }
+            asked *= 1000;
+        }
+        self->reg = static_cast<sipreg*>(mem_deref(self->reg));
+        self->inForce = false;
+        self->RetryLater(asked);
+    }
+    // A registration in force is refreshed by the stack before it expires
+    // and, when a refresh fails, tried again with a pause that grows.
     if (err) {
         self->Report(LineState::Waiting, self->Where() + " svarar inte: " + ErrorText(err), true);
-    } else if (msg->scode >= 200 && msg->scode < 300) {
+    } else if (granted) {
         self->Report(LineState::Ready, "registrerad som " + self->settings.User + " hos " + self->Where(), false);
+    } else if (answered) {
+        self->Report(LineState::Waiting, self->Where() + " avvisade registreringen (giltig i 0 sekunder)", true);
     } else if (msg->scode == 401 || msg->scode == 407 || msg->scode == 403) {
         self->Report(LineState::Waiting,
                      self->Where() + " tar inte emot anv\xC3\xA4ndaren " + self->settings.User +

@@ -5,8 +5,13 @@
 // only through libre's message queue.
 //
 //  - Registration: over UDP (or TCP), digest authentication with the password
-//    file's password, refreshed by the stack before it expires and, after an
-//    error, tried again with a growing pause.
+//    file's password (given once for each challenge: a registrar that
+//    challenges it again has refused it), refreshed by the stack before the
+//    time the registrar granted runs out. A registration that failed before it
+//    was in force is tried again after a pause that doubles with each failure
+//    (longer when the registrar's Retry-After asks so, up to the longest);
+//    a refresh that fails is tried again by the stack, whose pauses grow too,
+//    while the registrar may still hold the one in force.
 //  - An INVITE is answered with 180 Ringing and posted as a call: the caller
 //    from P-Asserted-Identity where there is one, else the user part of the
 //    From URI; "anonymous", a user part that is not a number, or "Privacy: id"
@@ -33,6 +38,10 @@ namespace ringlova {
 
 struct SipExtensionOptions {
     int HangUpAfterMs = 2000;  // from the 200 of a rejected call to its BYE
+    // The pauses before trying again after a failure to set up or to register:
+    // the first, doubled after each failure up to the longest.
+    int FirstRetryMs = 5000;
+    int MaxRetryMs = 300000;
     // A test of the settings: one registration, its outcome reported, then the thread ends.
     bool Probe = false;
 };

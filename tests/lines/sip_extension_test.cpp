@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -43,14 +45,39 @@ bool Listens(int port) {
     return connected;
 }
 
+// When SIPp took each REGISTER, from its message log (-trace_msg), which
+// heads every message with the time it came or went.
+std::vector<std::chrono::microseconds> RegistersIn(const std::string& log) {
+    std::vector<std::chrono::microseconds> found;
+    const std::string head = "----------------------------------------------- ";
+    for (std::size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
+        const std::size_t end = log.find('\n', at);
+        const std::size_t body = log.find("\n\n", at);
+        if (end == std::string::npos || body == std::string::npos) break;
+        if (log.compare(body + 2, 9, "REGISTER ") != 0) continue;
+        std::tm tm{};
+        int micros = 0;
+        if (std::sscanf(log.c_str() + at + head.size(), "%d-%d-%d %d:%d:%d.%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                        &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &micros) != 7) {
+            continue;
+        }
+        tm.tm_year -= 1900;
+        tm.tm_mon -= 1;
+        found.push_back(std::chrono::seconds(::timegm(&tm)) + std::chrono::microseconds(micros));
+    }
+    return found;
+}
+
 bool HaveSipp() { return std::system("command -v sipp >/dev/null 2>&1") == 0; }
 
 // SIPp playing the router, as a child process of the test.
 class Sipp {
 public:
     explicit Sipp(std::vector<std::string> args) {
+        // One call (one Call-ID) unless the test says how many.
+        if (std::find(args.begin(), args.end(), "-m") == args.end()) args.insert(args.end(), {"-m", "1"});
         args.insert(args.begin(), "sipp");
-        for (const char* common : {"-i", "127.0.0.1", "-m", "1", "-timeout", "20s", "-timeout_error", "-nostdin"}) {
+        for (const char* common : {"-i", "127.0.0.1", "-timeout", "20s", "-timeout_error", "-nostdin"}) {
             args.push_back(common);
         }
         // Its control and media ports too are free ones, so that SIPp runs beside other SIPps.
@@ -165,6 +192,59 @@ TEST_F(SipExtensionTest, RegistersWithTheDigestAfterA401OverUdpAndTcp) {
     EXPECT_EQ(Log().find("hemligt"), std::string::npos);  // never the password
 }
 
+// A registrar that grants less than the hour asked for: the refreshes follow
+// the granted time, and the extension is Ready all along.
+struct GrantCase {
+    const char* name;
+    std::string contactExpires, expiresHeader, otherContact;
+    bool challengeRefreshes = false;  // each with a new nonce, as many routers do
+};
+void PrintTo(const GrantCase& c, std::ostream* os) { *os << c.name; }
+
+class SipGrantTest : public SipExtensionTest, public ::testing::WithParamInterface<GrantCase> {};
+
+TEST_P(SipGrantTest, RefreshesBeforeTheGrantedTimeRunsOut) {
+    const GrantCase& c = GetParam();
+    std::vector<std::string> args = {"-sf", Scenario("refreshing_registrar.xml"), "-p", std::to_string(registrarPort_),
+                                     "-key", "contact_expires", c.contactExpires, "-key", "expires_header",
+                                     c.expiresHeader, "-key", "other_contact", c.otherContact, "-trace_msg",
+                                     "-message_file", "registrar.log"};
+    if (c.challengeRefreshes) args.insert(args.end(), {"-set", "challenge", "1"});
+    Sipp registrar(args);
+    SipExtension extension(Settings(), {}, Recorder());
+    extension.Start();
+    // The registrar ends well only when both refreshes came, each within a few
+    // times the two seconds granted.
+    EXPECT_EQ(registrar.Wait(), 0) << dir_.Read("sipp.out");
+    // What was asked for is the setting's hour, on our Contact.
+    EXPECT_NE(dir_.Read("registrar.log").find(":" + std::to_string(localPort_) + ">;expires=3600"), std::string::npos);
+    ASSERT_FALSE(states_.empty());
+    const auto ready = std::find_if(states_.begin(), states_.end(),
+                                    [](const LineStatus& s) { return s.State == LineState::Ready; });
+    ASSERT_NE(ready, states_.end());
+    for (auto it = ready; it != states_.end(); ++it) {
+        EXPECT_EQ(it->State, LineState::Ready) << it->Text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grants, SipGrantTest,
+    ::testing::Values(GrantCase{"ContactParameter", ";expires=2", "X-Expires: none", "X-Contact: none"},
+                      GrantCase{"ExpiresHeader", "", "Expires: 2", "X-Contact: none"},
+                      GrantCase{"AnotherPhonesBindingFirst", ";expires=2", "X-Expires: none",
+                                "Contact: <sip:620@192.0.2.7:5060>;expires=3600"},
+                      GrantCase{"EachRefreshChallenged", ";expires=2", "X-Expires: none", "X-Contact: none", true}),
+    [](const ::testing::TestParamInfo<GrantCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SipExtensionTest, AsksForTheRegistrarsMinimumWhenTheSettingIsTooShort) {
+    Sipp registrar({"-sf", Scenario("min_expires_registrar.xml"), "-p", std::to_string(registrarPort_)});
+    SipExtension extension(Settings(), {}, Recorder());  // an hour, half the minimum
+    extension.Start();
+    EXPECT_EQ(registrar.Wait(), 0) << dir_.Read("sipp.out");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().State == LineState::Ready; }))
+        << (states_.empty() ? std::string() : states_.back().Text);
+}
+
 TEST_F(SipExtensionTest, ATestRegistersOnceAndSaysHowItWent) {
     Sipp registrar({"-sf", Scenario("registrar.xml"), "-p", std::to_string(registrarPort_)});
     SipSettings settings = Settings();
@@ -188,6 +268,180 @@ TEST_F(SipExtensionTest, AWrongPasswordIsAProblemAndNoSecret) {
         return std::any_of(states_.begin(), states_.end(), [](const LineStatus& s) { return s.Problem; });
     }));
     EXPECT_EQ(Log().find("fel-l"), std::string::npos);
+}
+
+TEST_F(SipExtensionTest, AWrongPasswordIsNotTriedOverAndOver) {
+    // A registrar may challenge the wrong digest again with a new nonce, or forbid it.
+    for (const bool forbid : {false, true}) {
+        SCOPED_TRACE(forbid ? "403" : "401 again");
+        states_.clear();
+        registrarPort_ = FreeUdpPort();
+        const std::string messages = forbid ? "registrar-403.log" : "registrar-401.log";
+        std::vector<std::string> args = {"-sf", Scenario("refusing_registrar.xml"), "-p", std::to_string(registrarPort_),
+                                         "-m", "50", "-trace_msg", "-message_file", messages};
+        if (forbid) args.insert(args.end(), {"-set", "forbid", "1"});
+        Sipp registrar(args);
+        SipExtensionOptions options;
+        options.FirstRetryMs = 500;
+        SipExtension extension(Settings("fel"), {}, Recorder(), options);
+        extension.Start();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().Problem; }))
+            << dir_.Read("sipp.out");
+        test::ProcessEventsFor(std::chrono::seconds(3));
+        // Each round is one REGISTER without the digest and one with it, and
+        // the rounds begin 0.5, 1.5 and 3.5 s after the first: two or three
+        // of them in these seconds (sixteen REGISTERs a round would be the
+        // password given again for every challenge).
+        const auto registers = RegistersIn(dir_.Read(messages));
+        EXPECT_GE(registers.size(), 4u);
+        EXPECT_LE(registers.size(), 8u);
+        for (auto it = std::find_if(states_.begin(), states_.end(), [](const LineStatus& s) { return s.Problem; });
+             it != states_.end(); ++it) {
+            EXPECT_EQ(it->State, LineState::Waiting);
+            EXPECT_NE(it->Text.find("tar inte emot anv\xC3\xA4ndaren 620"), std::string::npos) << it->Text;
+        }
+    }
+}
+
+TEST_F(SipExtensionTest, ABusyRegistrarIsAskedAgainAfterGrowingPauses) {
+    using std::chrono::milliseconds;
+    struct Case {
+        std::string retryAfter;
+        milliseconds pauses[3];
+    } cases[] = {
+        // 0.3 s doubling, at most 1 s.
+        {"X-Retry-After: none", {milliseconds(300), milliseconds(600), milliseconds(1000)}},
+        // What the registrar asks for, when that is longer.
+        {"Retry-After: 1 (starting);duration=60", {milliseconds(1000), milliseconds(1000), milliseconds(1000)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.retryAfter);
+        states_.clear();
+        registrarPort_ = FreeUdpPort();
+        const std::string messages = "registrar-" + std::to_string(registrarPort_) + ".log";
+        Sipp registrar({"-sf", Scenario("busy_registrar.xml"), "-p", std::to_string(registrarPort_), "-m", "4",
+                        "-key", "retry_after", c.retryAfter, "-trace_msg", "-message_file", messages});
+        SipExtensionOptions options;
+        options.FirstRetryMs = 300;
+        options.MaxRetryMs = 1000;
+        SipExtension extension(Settings(), {}, Recorder(), options);
+        extension.Start();
+        EXPECT_EQ(registrar.Wait(), 0) << dir_.Read("sipp.out");
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().State == LineState::Ready; }));
+        // The refusal is shown from the first 503 until the registration is in force.
+        ASSERT_EQ(states_.size(), 3u);
+        EXPECT_EQ(states_[0].State, LineState::Connecting);
+        EXPECT_EQ(states_[1].State, LineState::Waiting);
+        EXPECT_TRUE(states_[1].Problem);
+        EXPECT_NE(states_[1].Text.find("avvisade registreringen (503 Service Unavailable)"), std::string::npos)
+            << states_[1].Text;
+        // Three 503s, then the challenge and the digest. A timer is never early,
+        // so each pause is at least the one set, however loaded the machine.
+        const auto at = RegistersIn(dir_.Read(messages));
+        ASSERT_EQ(at.size(), 5u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_GE(at[i + 1] - at[i], c.pauses[i] - milliseconds(10)) << "pause " << i + 1;
+        }
+    }
+}
+
+TEST_F(SipExtensionTest, AFailedRefreshLeavesTheRegistrationToTheStacksLongerPause) {
+    Sipp registrar({"-sf", Scenario("failing_refresh_registrar.xml"), "-p", std::to_string(registrarPort_),
+                    "-trace_msg", "-message_file", "registrar.log"});
+    SipExtensionOptions options;
+    options.FirstRetryMs = 200;  // not for this: the registration was in force
+    SipExtension extension(Settings(), {}, Recorder(), options);
+    extension.Start();
+    registrar.Wait();
+    ASSERT_FALSE(states_.empty());
+    EXPECT_EQ(states_.back().State, LineState::Waiting);
+    EXPECT_NE(states_.back().Text.find("avvisade registreringen (503 Service Unavailable)"), std::string::npos)
+        << states_.back().Text;
+    // The challenge, the digest, the refresh: nothing more in the seconds
+    // after the 503, above all no REGISTER taking the registration back,
+    // which the registrar may still hold for a while.
+    const std::string log = dir_.Read("registrar.log");
+    EXPECT_EQ(RegistersIn(log).size(), 3u) << log;
+    EXPECT_EQ(log.find("expires=0"), std::string::npos) << log;
+}
+
+TEST_F(SipExtensionTest, ARegistrationGrantedForNoTimeIsNotInForce) {
+    // Zero seconds for the first registration, or for the refresh of one granted two.
+    for (const std::string firstGrant : {";expires=0", ";expires=2"}) {
+        SCOPED_TRACE(firstGrant);
+        states_.clear();
+        registrarPort_ = FreeUdpPort();
+        const std::string messages = "registrar-" + std::to_string(registrarPort_) + ".log";
+        Sipp registrar({"-sf", Scenario("zero_grant_registrar.xml"), "-p", std::to_string(registrarPort_), "-m", "50",
+                        "-key", "first_grant", firstGrant, "-trace_msg", "-message_file", messages});
+        SipExtensionOptions options;
+        options.FirstRetryMs = 300;
+        SipExtension extension(Settings(), {}, Recorder(), options);
+        extension.Start();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().Problem; }));
+        test::ProcessEventsFor(std::chrono::seconds(2));
+        EXPECT_TRUE(std::any_of(states_.begin(), states_.end(), [](const LineStatus& s) {
+            return s.Problem && s.Text.find("avvisade registreringen (giltig i 0 sekunder)") != std::string::npos;
+        }));
+        if (firstGrant == ";expires=0") {
+            for (const LineStatus& s : states_) EXPECT_NE(s.State, LineState::Ready) << s.Text;
+        }
+        // A round is a few REGISTERs (the challenge, the digest, perhaps a
+        // refresh and one taking it back), with pauses of 0.3, 0.6 and 1.2 s
+        // between the rounds. Refreshing what lasts no time would be thousands.
+        EXPECT_LE(RegistersIn(dir_.Read(messages)).size(), 15u);
+    }
+}
+
+TEST_F(SipExtensionTest, ARegistrarThatDoesNotAnswerGetsTheRetransmissionsAndNoMore) {
+    // A registrar's port that takes the datagrams and never answers.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<std::uint16_t>(registrarPort_));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    SipExtensionOptions options;
+    options.FirstRetryMs = 100;  // not for this: the REGISTER has had no answer yet
+    SipExtension extension(Settings(), {}, Recorder(), options);
+    extension.Start();
+    int registers = 0;
+    const auto take = [&] {
+        char buffer[4096];
+        while (::recv(fd, buffer, sizeof buffer, 0) > 0) ++registers;
+    };
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        take();
+        return registers > 0;
+    }));
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+         std::chrono::steady_clock::now() < until;) {  // four seconds from the first
+        test::ProcessEventsFor(std::chrono::milliseconds(100));
+        take();
+    }
+    ::close(fd);
+    // The one REGISTER, sent again 0.5, 1.5 and 3.5 s after the first (and
+    // later every 4 s until the stack gives up on it after 32 s).
+    EXPECT_GE(registers, 2);
+    EXPECT_LE(registers, 5);
+    ASSERT_FALSE(states_.empty());
+    EXPECT_EQ(states_.back().State, LineState::Connecting) << states_.back().Text;
+}
+
+TEST_F(SipExtensionTest, ARegistrarThatIsNotThereIsAskedAgainUntilItIs) {
+    SipSettings settings = Settings();
+    settings.Transport = "tcp";  // nothing listening refuses the connection at once
+    SipExtensionOptions options;
+    options.FirstRetryMs = 200;
+    options.MaxRetryMs = 800;
+    SipExtension extension(settings, {}, Recorder(), options);
+    extension.Start();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().Problem; }));
+    EXPECT_EQ(states_.back().State, LineState::Waiting);
+    EXPECT_NE(states_.back().Text.find("svarar inte"), std::string::npos) << states_.back().Text;
+    Sipp registrar({"-sf", Scenario("registrar.xml"), "-p", std::to_string(registrarPort_), "-t", "t1"});
+    EXPECT_EQ(registrar.Wait(), 0) << dir_.Read("sipp.out");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return states_.back().State == LineState::Ready; })) << states_.back().Text;
 }
 
 TEST_F(SipExtensionTest, RingsAndTakesTheCallerFromTheRightHeader) {
