@@ -51,7 +51,7 @@ void ProgramNetwork::Stop() {
     if (indicator_) {
         delete indicator_;
         indicator_ = nullptr;
-        main_.TrayIcon1->SetHint(QStringLiteral("Ringlova"));
+        main_.SetTrayTipPart("network", {});
     }
     lastNotice_.clear();
 }
@@ -69,7 +69,7 @@ void ProgramNetwork::Show(const NetworkCall& call) {
 void ProgramNetwork::ShowState(const NetworkState& state) {
     if (!indicator_) return;
     indicator_->SetState(state);
-    main_.TrayIcon1->SetHint(QStringLiteral("Ringlova\n") + NetworkStateLine(state));
+    main_.SetTrayTipPart("network", NetworkStateLine(state));
     // Told once per refusal: the same one again (each retry) stays quiet.
     if (!state.Notice.empty() && state.Notice != lastNotice_) {
         notice_->Show(QStringLiteral("Nätverket: ") + QString::fromStdString(state.Notice));

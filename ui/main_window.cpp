@@ -181,9 +181,9 @@ void TForm2::SetListeningControls(bool listening) {
 void TForm2::ShowTrayState() {
     const bool listening = Stop->isEnabled();
     TrayIcon1->SetIcon(listening ? WithListeningBadge(ProgramIcon()) : ProgramIcon());
-    QString tip = TrayTip(QStringLiteral("Ringlova"), listening, FromCp1252(Modem->CommPort()), lastCaller_);
-    for (const auto& [key, part] : trayTipParts_) tip += QLatin1Char('\n') + part;
-    TrayIcon1->SetHint(tip);
+    QString lines = TrayStateLines(listening, FromCp1252(Modem->CommPort()), lastCaller_);
+    for (const auto& [key, part] : trayTipParts_) lines += (lines.isEmpty() ? QString() : QStringLiteral("\n")) + part;
+    TrayIcon1->SetStateLines(lines);
 }
 
 void TForm2::SetTrayTipPart(const std::string& key, const QString& text) {

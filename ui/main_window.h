@@ -130,7 +130,8 @@ public:
     // the log viewer. A failure is reported as a block's is.
     void TakeLineCall(const std::string& number, const std::string& rawNumber, const CallOrigin& origin);
     // Lines of the tray's tooltip that another part of the program keeps (the
-    // lines' states), under its key, after the window's own; empty removes them.
+    // lines' states, the network's), under its key, after the window's own; empty
+    // removes them.
     void SetTrayTipPart(const std::string& key, const QString& text);
 
     // Handlers.

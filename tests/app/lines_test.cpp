@@ -83,7 +83,7 @@ TEST_F(LinesProgramTest, WithoutTheFileNothingChangesButTheMenuItem) {
     StartProgram();
     EXPECT_FALSE(program->Lines().StatusView()->isVisibleTo(&Main()));
     EXPECT_FALSE(dir.Exists(kLinesLogFile));
-    EXPECT_FALSE(Main().TrayIcon1->Hint().contains(QStringLiteral("Routern")));
+    EXPECT_FALSE(Main().TrayIcon1->Tip().contains(QStringLiteral("Routern")));
     // "Linjer..." stands right before "Nätverk...", the menu's last item.
     const QList<QAction*> items = Main().Installningar->actions();
     ASSERT_GE(items.size(), 2);
@@ -100,7 +100,7 @@ TEST_F(LinesProgramTest, RouterCallsWithNoModemTakeEveryStepOfAModemCall) {
     EXPECT_FALSE(Main().Listening());
     ASSERT_TRUE(ProcessEventsUntil([&] { return router.Clients() == 1; }));
     ASSERT_TRUE(ProcessEventsUntil([&] { return program->Lines().StatusView()->EntryText(0).contains(QStringLiteral("redo")); }));
-    EXPECT_TRUE(Main().TrayIcon1->Hint().contains(QStringLiteral("\nRoutern: redo")));
+    EXPECT_TRUE(Main().TrayIcon1->Tip().contains(QStringLiteral("\nRoutern: redo")));
 
     router.Send(MonitorServer::Line("RING;0;+46812345678;620;SIP0;"));
     router.Send(MonitorServer::Line("RING;1;0701234567;620;SIP0;"));
@@ -113,7 +113,7 @@ TEST_F(LinesProgramTest, RouterCallsWithNoModemTakeEveryStepOfAModemCall) {
     EXPECT_EQ(Main().Memo1->toPlainText().count(QLatin1Char('\n')), 1);
     EXPECT_EQ(Main().windowTitle(), QStringLiteral("Senaste: 0701234567"));
     // The tray's tip keeps the lines' states beside the last caller.
-    EXPECT_TRUE(Main().TrayIcon1->Hint().contains(QStringLiteral("Routern: redo"))) << Main().TrayIcon1->Hint().toStdString();
+    EXPECT_TRUE(Main().TrayIcon1->Tip().contains(QStringLiteral("Routern: redo"))) << Main().TrayIcon1->Tip().toStdString();
     EXPECT_TRUE(Forms().Form8->isVisible());
     EXPECT_NE(dir.Read(kLinesLogFile).find("cannot answer"), std::string::npos);
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());

@@ -280,7 +280,11 @@ TEST_F(NetworkProgramTest, TheNetworksStateShowsInTheWindowAndTheTrayAndARefusal
     EXPECT_EQ(indicator->parentWidget(), Main().StatusBar1);
     EXPECT_EQ(indicator->textFormat(), Qt::PlainText);
     ASSERT_TRUE(ProcessEventsUntil([&] { return indicator->text().contains(QStringLiteral("ansluten")); }));
-    EXPECT_TRUE(Main().TrayIcon1->Hint().contains(QStringLiteral("Nätverk: ansluten")));
+    EXPECT_TRUE(Main().TrayIcon1->Tip().contains(QStringLiteral("Nätverk: ansluten")));
+    // The window's own lines and the network's stand side by side in the tip.
+    Main().CallKnown("0812345678", "Nils", "Stockholm");
+    EXPECT_TRUE(Main().TrayIcon1->Tip().contains(QStringLiteral("\nSenaste: 0812345678 Nils\nNätverk: ansluten")))
+        << Main().TrayIcon1->Tip().toStdString();
 
     // A call the access list refuses: told once, without a modal box, and kept.
     NetworkCall call;
@@ -294,7 +298,8 @@ TEST_F(NetworkProgramTest, TheNetworksStateShowsInTheWindowAndTheTrayAndARefusal
     EXPECT_TRUE(program->Network().Notice()->Text().contains(expected)) << program->Network().Notice()->Text().toStdString();
     EXPECT_TRUE(indicator->text().contains(QStringLiteral("vägrad")));
     EXPECT_TRUE(indicator->toolTip().contains(expected));
-    EXPECT_TRUE(Main().TrayIcon1->Hint().contains(expected));
+    EXPECT_TRUE(Main().TrayIcon1->Tip().contains(expected));
+    EXPECT_TRUE(Main().TrayIcon1->Tip().contains(QStringLiteral("Senaste: 0812345678 Nils")));
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty()) << "no modal box";
     EXPECT_NE(dir.Read("ringlova-mqtt.queue").find("0812345678"), std::string::npos);
 }

@@ -143,6 +143,18 @@ TEST_P(MainWindowTrayTest, TheTipAndBadgeSayWhetherItListensAndWhoCalledLast) {
     Held() = {};
 }
 
+// What other parts keep in the tip (the lines, the network) stands whole after
+// a long caller, whichever of them changes last.
+TEST_P(MainWindowTrayTest, EveryStateLineOfTheTipStaysWhole) {
+    const QString caller = QStringLiteral("Senaste: 0812345678 Nils Nilsson-Ekbom med en mycket lång rad");
+    form->SetTrayTipPart("network", QStringLiteral("Nätverk: ansluten"));
+    form->CallKnown("0812345678", "Nils Nilsson-Ekbom med en mycket l\xE5ng rad", "Stockholm");
+    form->SetTrayTipPart("lines", QStringLiteral("Routern: redo"));
+    EXPECT_EQ(form->TrayIcon1->Tip(), QStringLiteral("Ringlova\n") + caller + "\nRoutern: redo\nNätverk: ansluten");
+    form->SetTrayTipPart("network", {});
+    EXPECT_EQ(form->TrayIcon1->Tip(), QStringLiteral("Ringlova\n") + caller + "\nRoutern: redo");
+}
+
 TEST_P(MainWindowTrayTest, RightClickOpensTheTrayMenuWhileTheWindowIsShown) {
     form->TrayIcon1->RightButtonUp(QPoint(20, 20));
     EXPECT_TRUE(form->PopupMenu1->isVisible());

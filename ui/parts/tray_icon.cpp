@@ -32,7 +32,7 @@ TTrayIcon::TTrayIcon(QWidget* owner)
     icon_ = QApplication::windowIcon();
     shellAvailable_ = ShellThereNow();
     shellWatch_->OnChange = [this] { CheckShell(); };
-    tip_ = (hint_.isEmpty() ? owner_->windowTitle() : hint_).left(kMaxTip);
+    ComposeTip(hint_.isEmpty() ? owner_->windowTitle() : hint_);
     tray_->setIcon(icon_);
     tray_->setToolTip(ToolTipText(tip_));
     connect(tray_, &QSystemTrayIcon::activated, this,
@@ -84,8 +84,22 @@ void TTrayIcon::SetSeparateIcon(bool separate) {
 void TTrayIcon::SetHint(const QString& hint) {
     if (hint == hint_) return;
     hint_ = hint;
-    tip_ = hint_.left(kMaxTip);
+    ComposeTip(hint_);
     Update();
+}
+
+void TTrayIcon::SetStateLines(const QString& lines) {
+    if (lines == stateLines_) return;
+    stateLines_ = lines;
+    ComposeTip(hint_);
+    Update();
+}
+
+void TTrayIcon::ComposeTip(const QString& hint) {
+    tip_ = hint.left(kMaxTip);
+    if (stateLines_.isEmpty()) return;
+    if (!tip_.isEmpty()) tip_ += QLatin1Char('\n');
+    tip_ += stateLines_;
 }
 
 void TTrayIcon::SetIcon(const QIcon& icon) {

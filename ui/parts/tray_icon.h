@@ -52,6 +52,13 @@ public:
     const QString& Hint() const { return hint_; }
     void SetHint(const QString& hint);
 
+    // Lines of the program's state (whether it listens, the last caller, the
+    // lines and the network) under the hint in the tip. The hint is cut to the
+    // notification area's old limit; these lines are not, so that none of them
+    // pushes another out.
+    const QString& StateLines() const { return stateLines_; }
+    void SetStateLines(const QString& lines);
+
     const QIcon& Icon() const { return icon_; }
     void SetIcon(const QIcon& icon);
 
@@ -110,6 +117,7 @@ private:
     void ApplicationMinimized();
     void ApplicationRestored();
     void Activated(QSystemTrayIcon::ActivationReason reason);
+    void ComposeTip(const QString& hint);
 
     QWidget* owner_;
     QSystemTrayIcon* tray_;
@@ -117,6 +125,7 @@ private:
     QList<QPointer<QWidget>> hiddenWindows_;
     QIcon icon_;
     QString hint_;
+    QString stateLines_;
     QString tip_;
     bool active_ = false;
     bool separateIcon_ = false;

@@ -2,16 +2,17 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QStringList>
 
 #include <algorithm>
 
 namespace ringlova {
 
-QString TrayTip(const QString& hint, bool listening, const QString& port, const QString& lastCaller) {
-    QString tip = hint;
-    if (listening) tip += QStringLiteral("\nlyssnar på ") + port;
-    if (!lastCaller.isEmpty()) tip += QStringLiteral("\nSenaste: ") + lastCaller;
-    return tip;
+QString TrayStateLines(bool listening, const QString& port, const QString& lastCaller) {
+    QStringList lines;
+    if (listening) lines << QStringLiteral("lyssnar på ") + port;
+    if (!lastCaller.isEmpty()) lines << QStringLiteral("Senaste: ") + lastCaller;
+    return lines.join(QLatin1Char('\n'));
 }
 
 QIcon WithListeningBadge(const QIcon& icon) {

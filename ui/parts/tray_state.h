@@ -11,8 +11,8 @@
 
 namespace ringlova {
 
-// The tip: the hint, then the state and the last caller, a line each.
-QString TrayTip(const QString& hint, bool listening, const QString& port, const QString& lastCaller);
+// The tip's state lines: whether the program listens, and the last caller.
+QString TrayStateLines(bool listening, const QString& port, const QString& lastCaller);
 
 // The icon with a green dot in its lower right corner, at each of its sizes.
 QIcon WithListeningBadge(const QIcon& icon);
