@@ -143,6 +143,9 @@ shot 02-main-window
 tray_click 3
 shot 03-tray-menu
 key Escape
+# The tray icon's tip: listening, the last caller.
+xdotool mousemove 1000 700; sleep 0.3; xdotool mousemove 1008 754; sleep 0.3; xdotool mousemove 1010 756; sleep 2.5
+shot 03a-tray-tip
 
 focus_main; key alt+l l
 viewer=$(window '^Ringlova Loggfil')
