@@ -146,9 +146,10 @@ protected:
     ILineSource::StatusHandler Recorder() {
         return [this](const LineStatus& status) { states_.push_back(status); };
     }
-    void Open(bool rejectEveryCall = false) {
+    void Open(bool rejectEveryCall = false, SipExtensionOptions options = {}) {
         SipSettings settings = Settings();
         settings.Transport = transport_;
+        extension_.reset();  // the one before, if any, ends first
         extension_ = std::make_unique<SipExtension>(
             settings,
             [this, rejectEveryCall](const LineCall& call) {
@@ -158,7 +159,7 @@ protected:
                     call.Reject();
                 }
             },
-            Recorder());
+            Recorder(), options);
         extension_->Start();
     }
     // A call from SIPp to the extension with the scenario and keys.
@@ -532,6 +533,37 @@ TEST_F(SipExtensionTest, ARouterThatClosesItsConnectionMidCallLeavesTheExtension
     EXPECT_EQ(Call("cancelled_invite.xml", "0701234567"), 0) << dir_.Read("sipp.out");
     ASSERT_TRUE(ProcessEventsUntil([&] { return calls_.size() == 2; }));
     EXPECT_EQ(calls_[1].Number, "0701234567");
+    // Started again (as changed settings do) while the answer of the call
+    // rejected still waits for the router's ACK: the port is free for the new
+    // one, and calls ring.
+    states_.clear();
+    Open();
+    EXPECT_EQ(Call("cancelled_invite.xml", "0812345678"), 0) << dir_.Read("sipp.out");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return calls_.size() == 3; }));
+    for (const LineStatus& s : states_) EXPECT_EQ(s.Text.find("kan inte ta emot SIP"), std::string::npos) << s.Text;
+}
+
+TEST_F(SipExtensionTest, APortTakenAtTheStartIsTriedAgainUntilItIsFree) {
+    // Another program has the port (a softphone, say), and closes it later.
+    const int other = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<std::uint16_t>(localPort_));
+    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    SipExtensionOptions options;
+    options.FirstRetryMs = 200;
+    options.MaxRetryMs = 400;
+    Open(false, options);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().Problem; }));
+    EXPECT_NE(states_.back().Text.find("kan inte ta emot SIP p\xC3\xA5 port " + std::to_string(localPort_)),
+              std::string::npos)
+        << states_.back().Text;
+    ::close(other);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return states_.back().Text.find("registrerar") != std::string::npos; }))
+        << states_.back().Text;
+    EXPECT_EQ(Call("cancelled_invite.xml", "0812345678"), 0) << dir_.Read("sipp.out");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return calls_.size() == 1; }));
 }
 
 TEST_F(SipExtensionTest, RubbishGetsALogLineAndNoCallAndTheExtensionGoesOn) {
