@@ -49,10 +49,22 @@ void ProgramLines::Start() {
     LineSettings settings;
     try {
         settings = ReadLineSettings();
-        if (settings.Sip.Enabled()) LoadSipPassword(settings.Sip);
     } catch (const std::exception& error) {
         LinesLog(std::string("lines not started: ") + Cp1252ToUtf8(error.what()));
         throw;
+    }
+    // The extension's password file keeps only the extension from starting:
+    // the router's calls still come.
+    std::string sipProblem;
+    std::exception_ptr sipError;
+    if (settings.Sip.Enabled()) {
+        try {
+            LoadSipPassword(settings.Sip);
+        } catch (const std::exception& error) {
+            sipProblem = Cp1252ToUtf8(error.what());
+            sipError = std::current_exception();
+            LinesLog(settings.Sip.Label + ": not started: " + sipProblem);
+        }
     }
     const auto onCall = [this](const LineCall& call) { Take(call); };
     std::vector<std::string> labels;
@@ -61,14 +73,20 @@ void ProgramLines::Start() {
         sources_.push_back(std::make_unique<CallMonitor>(
             settings.CallMonitor, onCall, [this, index](const LineStatus& s) { StateChanged(index, s); }));
     }
-    if (settings.Sip.Enabled()) {
+    if (settings.Sip.Enabled() && !sipError) {
         const std::size_t index = sources_.size();
         sources_.push_back(std::make_unique<SipExtension>(
             settings.Sip, onCall, [this, index](const LineStatus& s) { StateChanged(index, s); }));
     }
     for (const auto& source : sources_) labels.push_back(source->Label());
+    if (sipError) labels.push_back(settings.Sip.Label);  // shown, with why it is not started
     status_->SetLines(labels);
     for (const auto& source : sources_) source->Start();
+    if (sipError) {
+        status_->SetState(labels.size() - 1, {LineState::Stopped, sipProblem, true});
+        main_.SetTrayTipPart("lines", status_->Summary());
+        std::rethrow_exception(sipError);  // told as any other error of the start
+    }
 }
 
 void ProgramLines::Take(const LineCall& call) {

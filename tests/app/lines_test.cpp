@@ -119,6 +119,29 @@ TEST_F(LinesProgramTest, RouterCallsWithNoModemTakeEveryStepOfAModemCall) {
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
+// The extension's missing password file is told at the start and in its
+// line's state; the router's calls come all the same.
+TEST_F(LinesProgramTest, AnExtensionThatCannotStartKeepsNoOtherLineFromItsCalls) {
+    MonitorServer router;
+    dir.Write(kLineSettingsFile, "[callmonitor]\nhost = 127.0.0.1\nport = " + std::to_string(router.Port()) +
+                                     "\nlabel = Routern\n\n[sip]\nregistrar = 127.0.0.1\nuser = 620\n"
+                                     "password_file = ringlova-sip.pwd\nlabel = Hemtelefon\n");
+    StartProgram();
+    const std::vector<std::string>& errors = program->Startup().Texts();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("ringlova-sip.pwd"), std::string::npos) << errors[0];
+    TLinesStatus& status = *program->Lines().StatusView();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return status.EntryText(0).contains(QStringLiteral("redo")); }));
+    EXPECT_TRUE(status.EntryText(1).startsWith(QStringLiteral("Hemtelefon: av (kan inte läsa lösenordsfilen ringlova-sip.pwd")))
+        << status.EntryText(1).toStdString();
+    EXPECT_TRUE(Main().TrayIcon1->Tip().contains(QStringLiteral("Routern: redo\nHemtelefon: av")));
+
+    router.Send(MonitorServer::Line("RING;0;0812345678;620;SIP0;"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return LoadLogLines().size() == 1; }));
+    EXPECT_EQ(LoadLogLines()[0].substr(0, 13), "0812345678   ");
+    EXPECT_NE(dir.Read(kLinesLogFile).find("Hemtelefon: not started: kan inte l"), std::string::npos);
+}
+
 TEST_F(LinesProgramTest, BesideAListeningModemTheRouterCallsNeverTouchTheModem) {
     dir.Write(kNameBaseFile, test::Entry("0701234567", "S\xE4ljare", test::kIgnored));
     dir.Write("ringlova.ini",
@@ -182,14 +205,17 @@ TEST_F(LinesProgramTest, ASettingsFileThatIsRefusedIsToldAtStartAndTheProgramGoe
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
-TEST_F(LinesProgramTest, ASipPasswordFileOthersMayReadIsRefusedAndNothingStarts) {
+TEST_F(LinesProgramTest, ASipPasswordFileOthersMayReadIsRefusedAndTheExtensionDoesNotStart) {
     dir.Write("sip.pwd", "hemligt\n");
     ASSERT_EQ(::chmod("sip.pwd", 0644), 0);
     dir.Write(kLineSettingsFile, "[sip]\nregistrar = 127.0.0.1\nuser = 620\npassword_file = sip.pwd\n");
     StartProgram();
     ASSERT_EQ(program->Startup().Texts().size(), 1u);
     EXPECT_NE(program->Startup().Texts()[0].find("sip.pwd"), std::string::npos) << program->Startup().Texts()[0];
-    EXPECT_FALSE(program->Lines().StatusView()->isVisibleTo(&Main()));
+    // Its line says it is off, and why.
+    const QString state = program->Lines().StatusView()->EntryText(0);
+    EXPECT_TRUE(state.contains(QStringLiteral(": av (")) && state.contains(QStringLiteral("sip.pwd"))) << state.toStdString();
+    EXPECT_EQ(state.indexOf(QStringLiteral("hemligt")), -1);
     EXPECT_EQ(dir.Read(kLinesLogFile).find("hemligt"), std::string::npos);
 }
 
