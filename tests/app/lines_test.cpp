@@ -27,6 +27,7 @@
 #include "ui/parts/tray_icon.h"
 #include "ui/parts/ttimer.h"
 #include "ui/popup.h"
+#include "ui/text.h"
 
 #include <QAction>
 #include <QLabel>
@@ -119,27 +120,42 @@ TEST_F(LinesProgramTest, RouterCallsWithNoModemTakeEveryStepOfAModemCall) {
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
-// The extension's missing password file is told at the start and in its
-// line's state; the router's calls come all the same.
+// An extension that cannot start is told at the start and in its line's
+// state; the router's calls come all the same.
 TEST_F(LinesProgramTest, AnExtensionThatCannotStartKeepsNoOtherLineFromItsCalls) {
-    MonitorServer router;
-    dir.Write(kLineSettingsFile, "[callmonitor]\nhost = 127.0.0.1\nport = " + std::to_string(router.Port()) +
-                                     "\nlabel = Routern\n\n[sip]\nregistrar = 127.0.0.1\nuser = 620\n"
-                                     "password_file = ringlova-sip.pwd\nlabel = Hemtelefon\n");
-    StartProgram();
-    const std::vector<std::string>& errors = program->Startup().Texts();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("ringlova-sip.pwd"), std::string::npos) << errors[0];
-    TLinesStatus& status = *program->Lines().StatusView();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return status.EntryText(0).contains(QStringLiteral("redo")); }));
-    EXPECT_TRUE(status.EntryText(1).startsWith(QStringLiteral("Hemtelefon: av (kan inte läsa lösenordsfilen ringlova-sip.pwd")))
-        << status.EntryText(1).toStdString();
-    EXPECT_TRUE(Main().TrayIcon1->Tip().contains(QStringLiteral("Routern: redo\nHemtelefon: av")));
+    const struct {
+        const char* what;
+        std::string sip;  // the [sip] section's keys
+        const char* told;
+    } cases[] = {
+        {"no password file", "user = 620\npassword_file = ringlova-sip.pwd\n",
+         "kan inte l\xE4sa l\xF6senordsfilen ringlova-sip.pwd"},
+        {"a value not allowed", "user = 620\ntransport = sctp\n", "ringlova-lines.ini: [sip] transport"},
+        {"no user", "", "ringlova-lines.ini: [sip] user saknas"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MonitorServer router;
+        dir.Write(kLineSettingsFile, "[callmonitor]\nhost = 127.0.0.1\nport = " + std::to_string(router.Port()) +
+                                         "\nlabel = Routern\n\n[sip]\nregistrar = 127.0.0.1\n" + c.sip +
+                                         "label = Hemtelefon\n");
+        dir.Write(kCallLogFile, "");
+        StartProgram();
+        const std::vector<std::string>& errors = program->Startup().Texts();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.told), std::string::npos) << errors[0];
+        TLinesStatus& status = *program->Lines().StatusView();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return status.EntryText(0).contains(QStringLiteral("redo")); }));
+        EXPECT_TRUE(status.EntryText(1).startsWith(QStringLiteral("Hemtelefon: av (") + FromCp1252(c.told)))
+            << status.EntryText(1).toStdString();
+        EXPECT_TRUE(Main().TrayIcon1->Tip().contains(QStringLiteral("Routern: redo\nHemtelefon: av")));
 
-    router.Send(MonitorServer::Line("RING;0;0812345678;620;SIP0;"));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return LoadLogLines().size() == 1; }));
-    EXPECT_EQ(LoadLogLines()[0].substr(0, 13), "0812345678   ");
-    EXPECT_NE(dir.Read(kLinesLogFile).find("Hemtelefon: not started: kan inte l"), std::string::npos);
+        router.Send(MonitorServer::Line("RING;0;0812345678;620;SIP0;"));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return LoadLogLines().size() == 1; }));
+        EXPECT_EQ(LoadLogLines()[0].substr(0, 13), "0812345678   ");
+        EXPECT_NE(dir.Read(kLinesLogFile).find("Hemtelefon: not started: "), std::string::npos);
+        program.reset();
+    }
 }
 
 TEST_F(LinesProgramTest, BesideAListeningModemTheRouterCallsNeverTouchTheModem) {
@@ -201,7 +217,10 @@ TEST_F(LinesProgramTest, ASettingsFileThatIsRefusedIsToldAtStartAndTheProgramGoe
     ASSERT_EQ(program->Startup().Texts().size(), 1u);
     EXPECT_NE(program->Startup().Texts()[0].find("ringlova-lines.ini: [callmonitor] port"), std::string::npos)
         << program->Startup().Texts()[0];
-    EXPECT_FALSE(program->Lines().StatusView()->isVisibleTo(&Main()));
+    // The line is shown off, and why.
+    EXPECT_TRUE(program->Lines().StatusView()->EntryText(0).startsWith(
+        QStringLiteral("Routern: av (ringlova-lines.ini: [callmonitor] port")))
+        << program->Lines().StatusView()->EntryText(0).toStdString();
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
