@@ -90,6 +90,7 @@ LineSettingsBySource ParseLineSettingsBySource(std::string_view text) {
             read.SipProblem = error.what();
         }
     }
+    read.AsWritten = s;
     if (!read.CallMonitorProblem.empty()) {
         CallMonitorSettings off;
         off.Label = s.CallMonitor.Label;

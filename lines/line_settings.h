@@ -80,6 +80,7 @@ LineSettings ReadLineSettings();
 // UTF-8 raises.
 struct LineSettingsBySource {
     LineSettings Settings;
+    LineSettings AsWritten;  // every value that could be read, for the user to mend
     std::string CallMonitorProblem;  // CP1252, as LineSettingsError's text; empty: none
     std::string SipProblem;
 };

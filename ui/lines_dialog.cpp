@@ -154,7 +154,12 @@ void TLinesDialog::LinjerClick() {
     MonitorResult->clear();
     SipResult->clear();
     try {
-        ShowSettings(ReadLineSettings());
+        // A value the file does not allow is shown beside its source, with
+        // the rest of the file as written, to be mended here.
+        const LineSettingsBySource read = ReadLineSettingsBySource();
+        ShowSettings(read.AsWritten);
+        if (!read.CallMonitorProblem.empty()) ShowResult(MonitorResult, false, FromCp1252(read.CallMonitorProblem));
+        if (!read.SipProblem.empty()) ShowResult(SipResult, false, FromCp1252(read.SipProblem));
     } catch (const std::exception& error) {
         ShowSettings(LineSettings{});
         ShowResult(MonitorResult, false, FromCp1252(error.what()));

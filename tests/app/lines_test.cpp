@@ -224,6 +224,23 @@ TEST_F(LinesProgramTest, ASettingsFileThatIsRefusedIsToldAtStartAndTheProgramGoe
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
+// The dialog shows a file with a value it does not allow as written, the
+// reason beside its source, so that saving mends it and loses nothing else.
+TEST_F(LinesProgramTest, TheDialogShowsARefusedValueBesideItsSourceAndTheRestAsWritten) {
+    dir.Write(kLineSettingsFile, "[callmonitor]\nhost = 192.168.178.1\nport = 1012\nlabel = Routern\n\n"
+                                 "[sip]\nregistrar = 192.168.178.1\nuser = 620\ntransport = sctp\nlabel = K\xC3\xB6ket\n");
+    StartProgram();
+    TLinesDialog& dialog = *program->Lines().Dialog();
+    dialog.LinjerClick();
+    EXPECT_EQ(dialog.MonitorHost->text(), QStringLiteral("192.168.178.1"));
+    EXPECT_TRUE(dialog.MonitorResult->text().isEmpty()) << dialog.MonitorResult->text().toStdString();
+    EXPECT_EQ(dialog.SipRegistrar->text(), QStringLiteral("192.168.178.1"));
+    EXPECT_EQ(dialog.SipUser->text(), QStringLiteral("620"));
+    EXPECT_EQ(dialog.SipLabel->text(), QStringLiteral("Köket"));
+    EXPECT_TRUE(dialog.SipResult->text().contains(QStringLiteral("[sip] transport"))) << dialog.SipResult->text().toStdString();
+    dialog.Avbryt->click();
+}
+
 TEST_F(LinesProgramTest, ASipPasswordFileOthersMayReadIsRefusedAndTheExtensionDoesNotStart) {
     dir.Write("sip.pwd", "hemligt\n");
     ASSERT_EQ(::chmod("sip.pwd", 0644), 0);
