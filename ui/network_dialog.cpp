@@ -147,7 +147,11 @@ void TNetworkDialog::NatverkClick() {
     probe_.reset();
     Result->clear();
     try {
-        ShowSettings(ReadMqttSettings().value_or(MqttSettings{}));
+        // A value the file does not allow is told, and every other one shown
+        // as written, so that saving mends it and loses nothing else.
+        std::string refused;
+        ShowSettings(ReadMqttSettings(&refused).value_or(MqttSettings{}));
+        if (!refused.empty()) ShowResult(false, FromCp1252(refused));
     } catch (const std::exception& error) {
         // A file the user cannot fix here is still shown as far as it goes.
         ShowSettings(MqttSettings{});
