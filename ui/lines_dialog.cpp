@@ -5,6 +5,7 @@
 #include "common/cp1252.h"
 #include "common/password_file.h"
 #include "net/mqtt_settings.h"
+#include "ui/parts/password_hint.h"
 #include "ui/parts/dialog_layout.h"
 #include "ui/parts/error_handler.h"
 #include "ui/text.h"
@@ -142,7 +143,7 @@ void TLinesDialog::ShowSettings(const LineSettings& s) {
     SipPort->setText(QString::number(s.Sip.Port));
     SipUser->setText(Utf8(s.Sip.User));
     SipPassword->clear();
-    SipPassword->setPlaceholderText(s.Sip.PasswordFile.empty() ? QString() : QStringLiteral("oförändrat"));
+    SipPassword->setPlaceholderText(SavedPasswordHint(s.Sip.PasswordFile));
     SipPasswordFile->setText(Utf8(s.Sip.PasswordFile));
     SipLabel->setText(Utf8(s.Sip.Label));
     SipLocalPort->setText(QString::number(s.Sip.LocalPort));

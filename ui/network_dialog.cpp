@@ -3,6 +3,7 @@
 #include "common/password_file.h"
 #include "net/mqtt_network.h"
 #include "net/net_text.h"
+#include "ui/parts/password_hint.h"
 #include "ui/parts/dialog_layout.h"
 #include "ui/parts/error_handler.h"
 #include "ui/parts/message_box.h"
@@ -119,7 +120,7 @@ void TNetworkDialog::ShowSettings(const MqttSettings& s) {
     (s.Role == MqttRole::Display ? RoleDisplay : RolePublish)->setChecked(true);
     Username->setText(Utf8(s.Username));
     Password->clear();
-    Password->setPlaceholderText(s.PasswordFile.empty() ? QString() : QStringLiteral("oförändrat"));
+    Password->setPlaceholderText(SavedPasswordHint(s.PasswordFile));
     PasswordFile->setText(Utf8(s.PasswordFile));
     CaFile->setText(Utf8(s.CaFile));
     CertFile->setText(Utf8(s.CertFile));

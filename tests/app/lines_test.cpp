@@ -154,6 +154,12 @@ TEST_F(LinesProgramTest, AnExtensionThatCannotStartKeepsNoOtherLineFromItsCalls)
         ASSERT_TRUE(ProcessEventsUntil([&] { return LoadLogLines().size() == 1; }));
         EXPECT_EQ(LoadLogLines()[0].substr(0, 13), "0812345678   ");
         EXPECT_NE(dir.Read(kLinesLogFile).find("Hemtelefon: not started: "), std::string::npos);
+        // The dialog says that no password is kept, rather than that it is unchanged.
+        TLinesDialog& dialog = *program->Lines().Dialog();
+        dialog.LinjerClick();
+        EXPECT_EQ(dialog.SipPassword->placeholderText(),
+                  c.sip.find("password_file") != std::string::npos ? QStringLiteral("inget sparat lösenord") : QString());
+        dialog.Avbryt->click();
         program.reset();
     }
 }
