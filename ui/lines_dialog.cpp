@@ -5,9 +5,9 @@
 #include "common/cp1252.h"
 #include "common/password_file.h"
 #include "net/mqtt_settings.h"
-#include "ui/parts/password_hint.h"
 #include "ui/parts/dialog_layout.h"
 #include "ui/parts/error_handler.h"
+#include "ui/parts/password_hint.h"
 #include "ui/text.h"
 
 #include <QFormLayout>

@@ -3,10 +3,10 @@
 #include "common/password_file.h"
 #include "net/mqtt_network.h"
 #include "net/net_text.h"
-#include "ui/parts/password_hint.h"
 #include "ui/parts/dialog_layout.h"
 #include "ui/parts/error_handler.h"
 #include "ui/parts/message_box.h"
+#include "ui/parts/password_hint.h"
 #include "ui/parts/plain_text.h"
 #include "ui/text.h"
 
