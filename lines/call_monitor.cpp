@@ -130,7 +130,8 @@ int CallMonitor::Shared::Connect(std::string& problem) {
             problem = Where() + ": " + SystemText(err);
             continue;
         }
-        const int on = 1, idle = options.KeepAliveIdleS, interval = 10, count = 3;
+        const int on = 1, idle = options.KeepAliveIdleS, interval = options.KeepAliveIntervalS,
+                  count = options.KeepAliveCount;
         ::setsockopt(fd.Get(), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
         ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
         ::setsockopt(fd.Get(), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);

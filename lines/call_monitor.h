@@ -28,7 +28,12 @@ struct CallMonitorOptions {
     int FirstPauseMs = 1000;
     int MaxPauseMs = 30000;
     int ConnectTimeoutMs = 5000;
-    int KeepAliveIdleS = 60;  // TCP keepalive: first probe after this, then every 10 s, 3 probes
+    // TCP keepalive: a router gone without closing (power cut, cable pulled)
+    // is found gone when the first probe after this much silence and the
+    // ones after it, each this far apart, all go unanswered.
+    int KeepAliveIdleS = 60;
+    int KeepAliveIntervalS = 10;
+    int KeepAliveCount = 3;
     // A test of the settings: one attempt, its outcome reported, then the thread ends.
     bool Probe = false;
 };

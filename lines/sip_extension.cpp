@@ -185,6 +185,7 @@ bool SipExtension::Shared::Setup() {
         Report(LineState::Waiting,
                "kan inte ta emot SIP p\xC3\xA5 port " + std::to_string(settings.LocalPort) + ": " + ErrorText(err),
                true);
+        Teardown();  // the next attempt sets the stack up anew (the port may be free by then)
         return false;
     }
     sip_transp_laddr(stack, &local, tp, &registrar);
@@ -411,6 +412,11 @@ void SipExtension::Shared::Reject(int id) {
 void SipExtension::Shared::Teardown() {
     tmr_cancel(&retry);
     calls.clear();
+    // A session still waiting for the router (the ACK of our 200, the answer
+    // to our BYE) holds itself, and with it the stack and its ports, until
+    // the router answers or the stack's timer gives up: neither happens once
+    // the thread's loop has ended.
+    sipsess_close_all(sock);
     reg = static_cast<sipreg*>(mem_deref(reg));
     watch = static_cast<udp_helper*>(mem_deref(watch));
     listener = static_cast<sip_lsnr*>(mem_deref(listener));

@@ -26,7 +26,9 @@
 //    to the first REGISTER, or the first request.)
 //
 // Lifetime: the thread runs from Start() to Stop() (or the destructor), which
-// ends calls in hand and waits for the thread. Main thread only.
+// ends calls in hand (and what of them still waits for the router), frees the
+// ports and waits for the thread. Setting up that fails (the port taken) is
+// tried again after the pause, from the start. Main thread only.
 
 #include "lines/line_settings.h"
 #include "lines/line_source.h"

@@ -34,6 +34,8 @@ packages=(
   locales libc-l10n
   # tests: the system calls of a file's append, traced (synced before it counts as done)
   strace
+  # tests: a router's power cut, its port made a black hole in a network namespace of the test's own
+  nftables
   # the shipped data: the area-code table and the spoken digits
   python3 python3-phonenumbers espeak-ng sox
 )

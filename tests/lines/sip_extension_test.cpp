@@ -45,16 +45,21 @@ bool Listens(int port) {
     return connected;
 }
 
-// When SIPp took each REGISTER, from its message log (-trace_msg), which
-// heads every message with the time it came or went.
-std::vector<std::chrono::microseconds> RegistersIn(const std::string& log) {
+// When SIPp sent or received ("sent", "received") each message whose first
+// line begins so, from its message log (-trace_msg), which heads every
+// message with the time, then the transport and the direction.
+std::vector<std::chrono::microseconds> MessagesIn(const std::string& log, const std::string& start,
+                                                  const std::string& direction = "") {
     std::vector<std::chrono::microseconds> found;
     const std::string head = "----------------------------------------------- ";
     for (std::size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
         const std::size_t end = log.find('\n', at);
         const std::size_t body = log.find("\n\n", at);
         if (end == std::string::npos || body == std::string::npos) break;
-        if (log.compare(body + 2, 9, "REGISTER ") != 0) continue;
+        if (log.compare(body + 2, start.size(), start) != 0) continue;
+        if (!direction.empty() && log.substr(end, body - end).find(" message " + direction) == std::string::npos) {
+            continue;
+        }
         std::tm tm{};
         int micros = 0;
         if (std::sscanf(log.c_str() + at + head.size(), "%d-%d-%d %d:%d:%d.%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
@@ -67,6 +72,9 @@ std::vector<std::chrono::microseconds> RegistersIn(const std::string& log) {
     }
     return found;
 }
+
+// When SIPp took each REGISTER.
+std::vector<std::chrono::microseconds> RegistersIn(const std::string& log) { return MessagesIn(log, "REGISTER "); }
 
 bool HaveSipp() { return std::system("command -v sipp >/dev/null 2>&1") == 0; }
 
@@ -138,8 +146,10 @@ protected:
     ILineSource::StatusHandler Recorder() {
         return [this](const LineStatus& status) { states_.push_back(status); };
     }
-    void Open(bool rejectEveryCall = false) {
-        const SipSettings settings = Settings();
+    void Open(bool rejectEveryCall = false, SipExtensionOptions options = {}) {
+        SipSettings settings = Settings();
+        settings.Transport = transport_;
+        extension_.reset();  // the one before, if any, ends first
         extension_ = std::make_unique<SipExtension>(
             settings,
             [this, rejectEveryCall](const LineCall& call) {
@@ -149,20 +159,29 @@ protected:
                     call.Reject();
                 }
             },
-            Recorder());
+            Recorder(), options);
         extension_->Start();
     }
     // A call from SIPp to the extension with the scenario and keys.
     int Call(const char* scenario, const std::string& fromUser, const std::string& identity = "X-Identity: none",
              const std::string& privacy = "X-Privacy: none") {
-        Sipp caller({"127.0.0.1:" + std::to_string(localPort_), "-sf", Scenario(scenario), "-p",
-                     std::to_string(FreeUdpPort()), "-key", "from_user",
-                     fromUser, "-key", "identity", identity, "-key", "privacy", privacy});
+        std::vector<std::string> args = {"127.0.0.1:" + std::to_string(localPort_), "-sf", Scenario(scenario), "-p",
+                                         std::to_string(FreeUdpPort()), "-key", "from_user", fromUser, "-key",
+                                         "identity", identity, "-key", "privacy", privacy, "-trace_msg",
+                                         "-message_file", "caller.log"};
+        if (transport_ == "tcp") {
+            // The extension takes connections once its thread has set up the stack.
+            if (!ProcessEventsUntil([&] { return Listens(localPort_); })) return -1;
+            args.insert(args.end(), {"-t", "t1"});
+        }
+        std::remove("caller.log");  // the messages of this call only
+        Sipp caller(args);
         return caller.Wait();
     }
     std::string Log() const { return dir_.Read(kLinesLogFile); }
 
     test::TempWorkDir dir_;
+    std::string transport_ = "udp";  // the extension's and the calling router's
     int registrarPort_ = FreeUdpPort();
     int localPort_ = FreeUdpPort();
     std::unique_ptr<SipExtension> extension_;
@@ -444,7 +463,17 @@ TEST_F(SipExtensionTest, ARegistrarThatIsNotThereIsAskedAgainUntilItIs) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return states_.back().State == LineState::Ready; })) << states_.back().Text;
 }
 
-TEST_F(SipExtensionTest, RingsAndTakesTheCallerFromTheRightHeader) {
+// The calls, over UDP and over TCP: the router connects to the extension's
+// port, and the extension connects to the router's Contact for the BYE.
+class SipCallTest : public SipExtensionTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        SipExtensionTest::SetUp();
+        transport_ = GetParam();
+    }
+};
+
+TEST_P(SipCallTest, RingsAndTakesTheCallerFromTheRightHeader) {
     Open();
     struct Case {
         const char* name;
@@ -470,14 +499,71 @@ TEST_F(SipExtensionTest, RingsAndTakesTheCallerFromTheRightHeader) {
     }
 }
 
-TEST_F(SipExtensionTest, ACallToRejectIsAnsweredAndHungUpTwoSecondsLater) {
+TEST_P(SipCallTest, ACallToRejectIsAnsweredAndHungUpTwoSecondsLater) {
     Open(true);
+    // The caller takes the 180, then the 200 with an SDP answer, and waits for the BYE.
     EXPECT_EQ(Call("rejected_invite.xml", "0812345678"), 0) << dir_.Read("sipp.out");
     const auto hungUp = std::chrono::steady_clock::now();
     ASSERT_EQ(calls_.size(), 1u);
-    // The BYE waits as the modem's ATH does (at least; never before).
+    // The BYE waits as the modem's ATH does (at least; never before): from
+    // the reject, and in the caller's own record from the answer.
     EXPECT_GE(hungUp - rejectedAt_, std::chrono::milliseconds(1900));
+    const std::string messages = dir_.Read("caller.log");
+    const auto answered = MessagesIn(messages, "SIP/2.0 200 ", "received");
+    const auto bye = MessagesIn(messages, "BYE ", "received");
+    ASSERT_EQ(answered.size(), 1u) << messages;
+    ASSERT_EQ(bye.size(), 1u) << messages;
+    EXPECT_GE(bye[0] - answered[0], std::chrono::milliseconds(1900));
     EXPECT_NE(Log().find("hung up"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, SipCallTest, ::testing::Values("udp", "tcp"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_F(SipExtensionTest, ARouterThatClosesItsConnectionMidCallLeavesTheExtensionTakingCalls) {
+    transport_ = "tcp";
+    Open();
+    // The router goes away after the 180: no CANCEL, its connection closed.
+    EXPECT_EQ(Call("abandoned_invite.xml", "0812345678"), 0) << dir_.Read("sipp.out");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return calls_.size() == 1; }));
+    // Rejecting that call now answers and hangs up towards no one.
+    calls_[0].Reject();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Log().find("hung up") != std::string::npos; })) << Log();
+    // The next call rings, over a new connection.
+    EXPECT_EQ(Call("cancelled_invite.xml", "0701234567"), 0) << dir_.Read("sipp.out");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return calls_.size() == 2; }));
+    EXPECT_EQ(calls_[1].Number, "0701234567");
+    // Started again (as changed settings do) while the answer of the call
+    // rejected still waits for the router's ACK: the port is free for the new
+    // one, and calls ring.
+    states_.clear();
+    Open();
+    EXPECT_EQ(Call("cancelled_invite.xml", "0812345678"), 0) << dir_.Read("sipp.out");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return calls_.size() == 3; }));
+    for (const LineStatus& s : states_) EXPECT_EQ(s.Text.find("kan inte ta emot SIP"), std::string::npos) << s.Text;
+}
+
+TEST_F(SipExtensionTest, APortTakenAtTheStartIsTriedAgainUntilItIsFree) {
+    // Another program has the port (a softphone, say), and closes it later.
+    const int other = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<std::uint16_t>(localPort_));
+    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    SipExtensionOptions options;
+    options.FirstRetryMs = 200;
+    options.MaxRetryMs = 400;
+    Open(false, options);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !states_.empty() && states_.back().Problem; }));
+    EXPECT_NE(states_.back().Text.find("kan inte ta emot SIP p\xC3\xA5 port " + std::to_string(localPort_)),
+              std::string::npos)
+        << states_.back().Text;
+    ::close(other);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return states_.back().Text.find("registrerar") != std::string::npos; }))
+        << states_.back().Text;
+    EXPECT_EQ(Call("cancelled_invite.xml", "0812345678"), 0) << dir_.Read("sipp.out");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return calls_.size() == 1; }));
 }
 
 TEST_F(SipExtensionTest, RubbishGetsALogLineAndNoCallAndTheExtensionGoesOn) {
