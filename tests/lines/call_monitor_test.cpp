@@ -142,16 +142,18 @@ TEST_F(CallMonitorTest, ARouterThatNeverAnswersCostsNothingAndStopsAtOnce) {
     EXPECT_EQ(states_.size(), seen);  // nothing after Stop
 }
 
-// The loopback interface of a network namespace of our own, which starts down.
-bool LoopbackUp() {
+// Brings up the loopback interface of a network namespace of our own, which
+// starts down. False when it was up already (the machine's own network, where
+// the test must never touch the firewall) or cannot be brought up.
+bool FreshLoopbackUp() {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ifreq lo{};
     std::strcpy(lo.ifr_name, "lo");
-    bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &lo) == 0;
+    bool fresh = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &lo) == 0 && (lo.ifr_flags & IFF_UP) == 0;
     lo.ifr_flags |= IFF_UP;
-    up = up && ::ioctl(fd, SIOCSIFFLAGS, &lo) == 0;
+    fresh = fresh && ::ioctl(fd, SIOCSIFFLAGS, &lo) == 0;
     if (fd >= 0) ::close(fd);
-    return up;
+    return fresh;
 }
 
 // Whatever goes to or comes from the loopback port vanishes, as it does when
@@ -207,7 +209,9 @@ TEST_F(CallMonitorTest, ARouterGoneWithoutClosingIsFoundGoneAndConnectedToAgainW
         return;
     }
 
-    ASSERT_TRUE(LoopbackUp());
+    // Never the machine's own firewall: only in a new network namespace,
+    // whose loopback is still down.
+    ASSERT_TRUE(FreshLoopbackUp()) << "not in a network namespace of its own";
     MonitorServer router;
     // Found gone after 1 s of silence and two probes 1 s apart unanswered.
     CallMonitorOptions options = ShortPauses(1000);
