@@ -1,8 +1,10 @@
-# The small building blocks the windows are made of: lamp, panel bar, timer,
+# The small building blocks the windows are made of: the notification role for
+# assistive tools, lamp, panel bar, timer,
 # tray icon, message and notice boxes, the error handler, the program icon, the
 # application's minimise and restore, the log list, plain text for what comes from outside, the design's
 # fonts and layout.
 target_sources(ringlova_ui PRIVATE
+  parts/accessible_notice.cpp
   parts/application.cpp
   parts/autostart.cpp
   parts/contrast.cpp

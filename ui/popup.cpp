@@ -1,5 +1,6 @@
 #include "ui/popup.h"
 
+#include "ui/parts/accessible_notice.h"
 #include "ui/parts/design.h"
 #include "ui/popup_block.h"
 #include "ui/parts/error_handler.h"
@@ -7,7 +8,6 @@
 #include "ui/parts/ttimer.h"
 #include "ui/text.h"
 
-#include <QAccessible>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFrame>
@@ -80,6 +80,7 @@ private:
 }  // namespace
 
 TForm8::TForm8(QWidget* parent) : QWidget(parent, kPopupFlags) {
+    MarkAsNotification(*this);
     setWindowTitle(QStringLiteral("Det ringer!"));
     // A call must not take the keys from what the user is typing into: the
     // pop-up is shown without being activated and never takes the focus.
@@ -129,16 +130,18 @@ void TForm8::ShowForCall(const std::string& number, const std::string& name, int
     Label1->adjustSize();
     Label2->setText(FromCp1252(name));
     Label2->adjustSize();
-    if (!isVisible()) CentreOnScreen();
+    // Named before it is shown: a screen reader asks for the name as soon as
+    // the pop-up comes into sight, and must not hear the call before this one.
+    Describe(QString());
+    const bool wasInSight = isVisible();
+    if (!wasInSight) CentreOnScreen();
     show();
     raise();
     Timer1->SetEnabled(true);
     PaintNow();
-    Describe(QString());
-    // An alert makes a screen reader speak the call, although the pop-up
-    // never takes the focus.
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    // A screen reader speaks the call although the pop-up never takes the
+    // focus; a second call on a pop-up already up is announced as well.
+    AnnounceNotification(*this, wasInSight);
 }
 
 void TForm8::ShowLocality(const std::string& locality) {

@@ -6,6 +6,7 @@
 #include "ui/popup.h"
 #include "tests/support/plain_rendering.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 #include <stdexcept>
@@ -67,6 +69,64 @@ TEST_F(PopupTest, ShowingTheCallNamesItForAssistiveTools) {
     popup_.ShowLocality("Lund                      ");
     EXPECT_EQ(popup_.accessibleName(), QStringLiteral("Inkommande samtal: Åsa Lindström, 046987654, Lund"));
     EXPECT_FALSE(popup_.hasFocus());
+}
+
+// What a widget said each time it had an event of one type: a label's text
+// when painted, the pop-up's name when it came into sight (a screen reader
+// asks for it then and speaks it).
+class SaidAt : public QObject {
+public:
+    SaidAt(QWidget* widget, QEvent::Type type, std::function<QString()> said)
+        : widget_(widget), type_(type), said_(std::move(said)) {
+        widget_->installEventFilter(this);
+    }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == type_) texts.append(said_());
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    QEvent::Type type_;
+    std::function<QString()> said_;
+};
+
+TEST_F(PopupTest, ComesIntoSightNamedWithItsOwnCall) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&popup_);
+    ASSERT_NE(accessible, nullptr);
+    // a notification: what a screen reader speaks when it comes into sight
+    EXPECT_EQ(accessible->role(), QAccessible::Notification);
+
+    SaidAt shown(&popup_, QEvent::Show, [this] { return popup_.accessibleName(); });
+    struct Step {
+        const char* what;
+        bool closeFirst;
+        const char* number;
+        const char* name;
+        QStringList heard;  // empty: stays in sight
+    };
+    const Step steps[] = {
+        {"first call", false, "046987654", "\xC5sa Lindstr\xF6m",
+         {QStringLiteral("Inkommande samtal: Åsa Lindström, 046987654")}},
+        {"second call, the pop-up still up", false, "0812345678", "Nils Nilsson", {}},
+        // never with the call before's name, which it had while hidden
+        {"a call after the pop-up was closed", true, "031123456", "Anna",
+         {QStringLiteral("Inkommande samtal: Anna, 031123456")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.closeFirst) {
+            popup_.close();
+            ASSERT_FALSE(popup_.isVisible());
+        }
+        popup_.ShowForCall(step.number, step.name, 0);
+        EXPECT_EQ(std::exchange(shown.texts, {}), step.heard);
+        ASSERT_TRUE(popup_.isVisible());
+        popup_.ShowLocality("Lund");
+    }
 }
 
 TEST_F(PopupTest, EscapeClosesIt) {
@@ -144,26 +204,15 @@ INSTANTIATE_TEST_SUITE_P(Calls, PopupSecondCall,
                          [](const auto& info) { return std::string(info.param.what); });
 
 // What a label showed each time it was painted.
-class PaintedTexts : public QObject {
-public:
-    explicit PaintedTexts(QLabel* label) : label_(label) { label_->installEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == label_ && event->type() == QEvent::Paint) texts.append(label_->text());
-        return false;
-    }
-
-private:
-    QLabel* label_;
-};
+SaidAt PaintedTexts(QLabel* label) {
+    return SaidAt(label, QEvent::Paint, [label] { return label->text(); });
+}
 
 TEST_F(PopupTest, ShowForCallPaintsTheCallBeforeItReturns) {
     // The call's texts are painted by the time ShowForCall returns, before the
     // rest of the call's steps; so also for a second call while the pop-up is up.
-    PaintedTexts number(popup_.Label1);
-    PaintedTexts name(popup_.Label2);
+    SaidAt number = PaintedTexts(popup_.Label1);
+    SaidAt name = PaintedTexts(popup_.Label2);
     for (const auto& [calling, caller] : {std::pair{"0812345678", "Nils Nilsson"}, std::pair{"031123456", "Anna"}}) {
         popup_.ShowForCall(calling, caller, 0);
         ASSERT_FALSE(number.texts.isEmpty()) << calling;
