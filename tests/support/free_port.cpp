@@ -5,18 +5,43 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <random>
+
 namespace ringlova::test {
 
-int FreeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+namespace {
+
+bool Binds(int type, int port) {
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
-    return ntohs(address.sin_port);
+    return bound;
+}
+
+// The lowest port the system hands out by itself.
+int FirstEphemeralPort() {
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int low = 0;
+    return range >> low && low > 11000 ? low : 32768;
+}
+
+}  // namespace
+
+int FreeUdpPort() {
+    static std::minstd_rand pick(std::random_device{}());
+    const int high = FirstEphemeralPort();
+    std::uniform_int_distribution<int> ports(10000, high - 1);
+    for (int tries = 0; tries < 1000; ++tries) {
+        const int port = ports(pick);
+        if (Binds(SOCK_DGRAM, port) && Binds(SOCK_STREAM, port)) return port;
+    }
+    return 0;
 }
 
 }  // namespace ringlova::test
