@@ -102,10 +102,15 @@ public:
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Sipp() {
-        if (pid_ > 0 && status_ < 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
+        if (pid_ <= 0 || status_ >= 0) return;
+        // SIPp may finish its calls first on SIGTERM; a test never waits long for it.
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 200; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+            ::usleep(10000);
         }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
     }
     // Its exit code once it has ended (the main thread's events run meanwhile), -1 when it did not.
     int Wait() {
