@@ -10,7 +10,8 @@
 #  - the user minimised it with the title bar's button: the compositor took
 #    it off the screen and the program was not told;
 #  - the user chose "&Minimera" in the window's "Arkiv" menu;
-# and a second click while it is shown leaves it shown, once. Whether the
+# and a second click while it is shown leaves it shown, once. "&Maxmiera" in
+# the icon's menu brings it back too. Whether the
 # window is on the screen is the compositor's word (weston's scene graph).
 # The first case runs on weston's headless backend; for the others weston runs
 # in a virtual X display (Xvfb), through which the test moves and clicks the
@@ -142,6 +143,13 @@ wait_until "the main window off the screen, minimised to the notification area" 
 "$python" "$host" status >/dev/null 2>>host.out || fail "the icon does not answer"
 main_hidden || fail "the main window came back without a click"
 click_brings_back "minimised at the start"
+
+# The icon's menu has the same way back: "&Maxmiera".
+start_program
+wait_until "the main window off the screen, minimised to the notification area" main_hidden
+"$python" "$host" menu "&Maxmiera" 2>>host.out || fail "the icon's menu could not be used"
+wait_until "the main window back on the screen after \"&Maxmiera\" in the icon's menu" main_shown
+shown_once || fail "the main window came back more than once (\"&Maxmiera\")"
 
 # The user's own hands: weston in a virtual X display, the pointer moved there.
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>display >/dev/null 2>&1 &
