@@ -46,14 +46,35 @@ void ProgramLines::Stop() {
 
 void ProgramLines::Start() {
     Stop();
-    LineSettings settings;
+    LineSettingsBySource read;
     try {
-        settings = ReadLineSettings();
-        if (settings.Sip.Enabled()) LoadSipPassword(settings.Sip);
+        read = ReadLineSettingsBySource();
     } catch (const std::exception& error) {
         LinesLog(std::string("lines not started: ") + Cp1252ToUtf8(error.what()));
         throw;
     }
+    LineSettings& settings = read.Settings;
+    // A source that cannot start (a value not allowed in its section, the
+    // extension's password file) keeps only itself off: the other's calls
+    // still come. Each such source is shown off, with why.
+    struct Off {
+        std::string label;
+        std::string problem;  // CP1252
+    };
+    std::vector<Off> off;
+    if (!read.CallMonitorProblem.empty()) off.push_back({settings.CallMonitor.Label, read.CallMonitorProblem});
+    if (!read.SipProblem.empty()) off.push_back({settings.Sip.Label, read.SipProblem});
+    if (settings.Sip.Enabled()) {
+        try {
+            LoadSipPassword(settings.Sip);
+        } catch (const std::exception& error) {
+            off.push_back({settings.Sip.Label, error.what()});
+            settings.Sip = SipSettings{};
+            settings.Sip.Label = off.back().label;
+        }
+    }
+    for (const Off& o : off) LinesLog(o.label + ": not started: " + Cp1252ToUtf8(o.problem));
+
     const auto onCall = [this](const LineCall& call) { Take(call); };
     std::vector<std::string> labels;
     if (settings.CallMonitor.Enabled()) {
@@ -67,8 +88,17 @@ void ProgramLines::Start() {
             settings.Sip, onCall, [this, index](const LineStatus& s) { StateChanged(index, s); }));
     }
     for (const auto& source : sources_) labels.push_back(source->Label());
+    for (const Off& o : off) labels.push_back(o.label);
     status_->SetLines(labels);
     for (const auto& source : sources_) source->Start();
+    if (off.empty()) return;
+    std::string told;
+    for (std::size_t i = 0; i < off.size(); ++i) {
+        status_->SetState(sources_.size() + i, {LineState::Stopped, Cp1252ToUtf8(off[i].problem), true});
+        told += (i ? "\n" : "") + off[i].problem;
+    }
+    main_.SetTrayTipPart("lines", status_->Summary());
+    throw LineSettingsError(told);  // told as any other error of the start
 }
 
 void ProgramLines::Take(const LineCall& call) {

@@ -58,10 +58,11 @@ void Take(SipSettings& s, std::string_view key, const std::string& value) {
 
 }  // namespace
 
-LineSettings ParseLineSettings(std::string_view text) {
+LineSettingsBySource ParseLineSettingsBySource(std::string_view text) {
     text = WithoutUtf8Bom(text);
     if (!IsUtf8(text)) throw LineSettingsError(std::string(kLineSettingsFile) + ": inte UTF-8");
-    LineSettings s;
+    LineSettingsBySource read;
+    LineSettings& s = read.Settings;
     enum class Section { None, CallMonitor, Sip } section = Section::None;
     IniLines lines(text);
     while (const std::optional<IniLine> line = lines.Next()) {
@@ -73,11 +74,41 @@ LineSettings ParseLineSettings(std::string_view text) {
         }
         if (line->kind != IniLine::Kind::Entry) continue;
         const std::string value(line->value);
-        if (section == Section::CallMonitor) Take(s.CallMonitor, line->key, value);
-        if (section == Section::Sip) Take(s.Sip, line->key, value);
+        // The first problem of a section is the one told.
+        try {
+            if (section == Section::CallMonitor) Take(s.CallMonitor, line->key, value);
+            if (section == Section::Sip) Take(s.Sip, line->key, value);
+        } catch (const LineSettingsError& error) {
+            std::string& problem = section == Section::CallMonitor ? read.CallMonitorProblem : read.SipProblem;
+            if (problem.empty()) problem = error.what();
+        }
     }
-    CheckLineSettings(s);
-    return s;
+    if (read.SipProblem.empty()) {
+        try {
+            CheckLineSettings(s);
+        } catch (const LineSettingsError& error) {
+            read.SipProblem = error.what();
+        }
+    }
+    read.AsWritten = s;
+    if (!read.CallMonitorProblem.empty()) {
+        CallMonitorSettings off;
+        off.Label = s.CallMonitor.Label;
+        s.CallMonitor = off;
+    }
+    if (!read.SipProblem.empty()) {
+        SipSettings off;
+        off.Label = s.Sip.Label;
+        s.Sip = off;
+    }
+    return read;
+}
+
+LineSettings ParseLineSettings(std::string_view text) {
+    const LineSettingsBySource read = ParseLineSettingsBySource(text);
+    if (!read.CallMonitorProblem.empty()) throw LineSettingsError(read.CallMonitorProblem);
+    if (!read.SipProblem.empty()) throw LineSettingsError(read.SipProblem);
+    return read.Settings;
 }
 
 void CheckLineSettings(const LineSettings& s) {
@@ -86,14 +117,28 @@ void CheckLineSettings(const LineSettings& s) {
     }
 }
 
-LineSettings ReadLineSettings() {
-    const auto bytes = TryReadFile(kLineSettingsFile);
+namespace {
+
+std::optional<std::string> ReadLineSettingsFile() {
+    auto bytes = TryReadFile(kLineSettingsFile);
     if (!bytes) {
         // Missing means no line besides the modem; anything else the user must hear about.
-        if (errno == ENOENT) return {};
+        if (errno == ENOENT) return std::nullopt;
         ThrowIoError("kan inte l\xE4sa", kLineSettingsFile, errno);  // läsa
     }
-    return ParseLineSettings(*bytes);
+    return bytes;
+}
+
+}  // namespace
+
+LineSettings ReadLineSettings() {
+    const std::optional<std::string> bytes = ReadLineSettingsFile();
+    return bytes ? ParseLineSettings(*bytes) : LineSettings{};
+}
+
+LineSettingsBySource ReadLineSettingsBySource() {
+    const std::optional<std::string> bytes = ReadLineSettingsFile();
+    return bytes ? ParseLineSettingsBySource(*bytes) : LineSettingsBySource{};
 }
 
 std::string ComposeLineSettings(const LineSettings& s) {

@@ -73,6 +73,19 @@ LineSettings ParseLineSettings(std::string_view text);
 void CheckLineSettings(const LineSettings& settings);
 // The file's settings; all off when there is no file.
 LineSettings ReadLineSettings();
+
+// The same, each source on its own: a value that is not allowed in one
+// section turns that source off (its label kept) and gives the reason, and
+// the other source is as written. Only a file that cannot be read or is not
+// UTF-8 raises.
+struct LineSettingsBySource {
+    LineSettings Settings;
+    LineSettings AsWritten;  // every value that could be read, for the user to mend
+    std::string CallMonitorProblem;  // CP1252, as LineSettingsError's text; empty: none
+    std::string SipProblem;
+};
+LineSettingsBySource ParseLineSettingsBySource(std::string_view text);
+LineSettingsBySource ReadLineSettingsBySource();
 std::string ComposeLineSettings(const LineSettings& settings);
 void WriteLineSettings(const LineSettings& settings);
 

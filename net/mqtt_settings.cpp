@@ -48,9 +48,61 @@ int ParsePort(std::string_view value) {
     return static_cast<int>(port);
 }
 
+// One key's value into the settings; a value that is not allowed raises
+// before anything is changed.
+void Take(MqttSettings& s, std::string_view key, const std::string& value) {
+    if (key == "host") {
+        s.Host = value;
+    } else if (key == "port") {
+        s.Port = ParsePort(value);
+    } else if (key == "topic") {
+        if (value.find_first_of("+#") != std::string::npos) Refuse("topic f\xE5r inte ha + eller #", value);
+        s.Topic = value.empty() ? kMqttDefaultTopic : value;
+    } else if (key == "role") {
+        if (value == "publish" || value.empty()) s.Role = MqttRole::Publish;
+        else if (value == "display") s.Role = MqttRole::Display;
+        else Refuse("role ska vara publish eller display", value);
+    } else if (key == "username") {
+        s.Username = value;
+    } else if (key == "password_file") {
+        s.PasswordFile = value;
+    } else if (key == "ca_file") {
+        s.CaFile = value;
+    } else if (key == "cert_file") {
+        s.CertFile = value;
+    } else if (key == "key_file") {
+        s.KeyFile = value;
+    } else if (key == "client_id") {
+        s.ClientId = value;
+    } else if (key == "protocol") {
+        if (value == "5" || value.empty()) s.Mqtt311 = false;
+        else if (value == "3.1.1" || value == "311") s.Mqtt311 = true;
+        else Refuse("protocol ska vara 5 eller 3.1.1", value);
+    } else if (key == "line") {
+        if (!value.empty()) CheckLineId(value);
+        s.Line = value;
+    } else if (key == "label") {
+        s.Label = value;
+    } else if (key == "lines") {
+        std::vector<std::string> ids;
+        std::string_view rest = value;
+        while (!rest.empty()) {
+            const std::size_t comma = rest.find(',');
+            const std::string id(TrimIniBlanks(rest.substr(0, comma)));
+            rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
+            if (id.empty()) continue;
+            CheckLineId(id);
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        }
+        s.Lines = std::move(ids);
+    } else if (key == "homeassistant") {
+        s.HomeAssistant = value == "1";
+    }
+}
+
 }  // namespace
 
-MqttSettings ParseMqttSettings(std::string_view text) {
+MqttSettings ParseMqttSettings(std::string_view text, std::string* refused) {
     text = WithoutUtf8Bom(text);
     if (!IsValidUtf8(text)) throw MqttSettingsError(std::string(kMqttSettingsFile) + ": inte UTF-8");
     MqttSettings s;
@@ -62,66 +114,29 @@ MqttSettings ParseMqttSettings(std::string_view text) {
             continue;
         }
         if (!inSection || line->kind != IniLine::Kind::Entry) continue;
-        const std::string_view key = line->key;
         const std::string value(line->value);
-        if (key == "host") {
-            s.Host = value;
-        } else if (key == "port") {
-            s.Port = ParsePort(value);
-        } else if (key == "topic") {
-            s.Topic = value.empty() ? kMqttDefaultTopic : value;
-            if (s.Topic.find_first_of("+#") != std::string::npos) Refuse("topic f\xE5r inte ha + eller #", value);
-        } else if (key == "role") {
-            if (value == "publish" || value.empty()) s.Role = MqttRole::Publish;
-            else if (value == "display") s.Role = MqttRole::Display;
-            else Refuse("role ska vara publish eller display", value);
-        } else if (key == "username") {
-            s.Username = value;
-        } else if (key == "password_file") {
-            s.PasswordFile = value;
-        } else if (key == "ca_file") {
-            s.CaFile = value;
-        } else if (key == "cert_file") {
-            s.CertFile = value;
-        } else if (key == "key_file") {
-            s.KeyFile = value;
-        } else if (key == "client_id") {
-            s.ClientId = value;
-        } else if (key == "protocol") {
-            if (value == "5" || value.empty()) s.Mqtt311 = false;
-            else if (value == "3.1.1" || value == "311") s.Mqtt311 = true;
-            else Refuse("protocol ska vara 5 eller 3.1.1", value);
-        } else if (key == "line") {
-            if (!value.empty()) CheckLineId(value);
-            s.Line = value;
-        } else if (key == "label") {
-            s.Label = value;
-        } else if (key == "lines") {
-            s.Lines.clear();
-            std::string_view rest = value;
-            while (!rest.empty()) {
-                const std::size_t comma = rest.find(',');
-                const std::string id(TrimIniBlanks(rest.substr(0, comma)));
-                rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
-                if (id.empty()) continue;
-                CheckLineId(id);
-                if (std::find(s.Lines.begin(), s.Lines.end(), id) == s.Lines.end()) s.Lines.push_back(id);
-            }
-        } else if (key == "homeassistant") {
-            s.HomeAssistant = value == "1";
+        if (!refused) {
+            Take(s, line->key, value);
+            continue;
+        }
+        // The key keeps what it had: Take changes nothing before it refuses.
+        try {
+            Take(s, line->key, value);
+        } catch (const MqttSettingsError& error) {
+            if (refused->empty()) *refused = error.what();
         }
     }
     return s;
 }
 
-std::optional<MqttSettings> ReadMqttSettings() {
+std::optional<MqttSettings> ReadMqttSettings(std::string* refused) {
     const auto bytes = TryReadFile(kMqttSettingsFile);
     if (!bytes) {
         // Missing means no network; anything else the user must hear about.
         if (errno == ENOENT) return std::nullopt;
         ThrowIoError("kan inte l\xE4sa", kMqttSettingsFile, errno);  // läsa
     }
-    return ParseMqttSettings(*bytes);
+    return ParseMqttSettings(*bytes, refused);
 }
 
 std::string ComposeMqttSettings(const MqttSettings& s) {

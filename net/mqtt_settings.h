@@ -75,10 +75,13 @@ struct MqttSettings {
 
 // The settings of the text; raises MqttSettingsError for a value that is not
 // allowed (a port outside 1-65535, an unknown role, a topic with '+' or '#').
-MqttSettings ParseMqttSettings(std::string_view text);
+// With `refused` given, such a value is passed over instead (its key keeps
+// its default) and the first one's text (CP1252) put there: every other
+// value as written, for the user to mend.
+MqttSettings ParseMqttSettings(std::string_view text, std::string* refused = nullptr);
 
-// The file's settings, or nothing when there is no file.
-std::optional<MqttSettings> ReadMqttSettings();
+// The file's settings, or nothing when there is no file; `refused` as above.
+std::optional<MqttSettings> ReadMqttSettings(std::string* refused = nullptr);
 
 // The file's text for the settings (LF line ends), and the file rewritten whole.
 std::string ComposeMqttSettings(const MqttSettings& settings);

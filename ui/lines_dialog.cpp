@@ -7,6 +7,7 @@
 #include "net/mqtt_settings.h"
 #include "ui/parts/dialog_layout.h"
 #include "ui/parts/error_handler.h"
+#include "ui/parts/password_hint.h"
 #include "ui/text.h"
 
 #include <QFormLayout>
@@ -142,7 +143,7 @@ void TLinesDialog::ShowSettings(const LineSettings& s) {
     SipPort->setText(QString::number(s.Sip.Port));
     SipUser->setText(Utf8(s.Sip.User));
     SipPassword->clear();
-    SipPassword->setPlaceholderText(s.Sip.PasswordFile.empty() ? QString() : QStringLiteral("oförändrat"));
+    SipPassword->setPlaceholderText(SavedPasswordHint(s.Sip.PasswordFile));
     SipPasswordFile->setText(Utf8(s.Sip.PasswordFile));
     SipLabel->setText(Utf8(s.Sip.Label));
     SipLocalPort->setText(QString::number(s.Sip.LocalPort));
@@ -154,7 +155,12 @@ void TLinesDialog::LinjerClick() {
     MonitorResult->clear();
     SipResult->clear();
     try {
-        ShowSettings(ReadLineSettings());
+        // A value the file does not allow is shown beside its source, with
+        // the rest of the file as written, to be mended here.
+        const LineSettingsBySource read = ReadLineSettingsBySource();
+        ShowSettings(read.AsWritten);
+        if (!read.CallMonitorProblem.empty()) ShowResult(MonitorResult, false, FromCp1252(read.CallMonitorProblem));
+        if (!read.SipProblem.empty()) ShowResult(SipResult, false, FromCp1252(read.SipProblem));
     } catch (const std::exception& error) {
         ShowSettings(LineSettings{});
         ShowResult(MonitorResult, false, FromCp1252(error.what()));

@@ -1,5 +1,6 @@
 #include "ui/lines_status.h"
 
+#include "ui/parts/contrast.h"
 #include "ui/parts/status_corner.h"
 
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@ void TLinesStatus::SetLines(const std::vector<std::string>& labels) {
         e.Name->setTextFormat(Qt::PlainText);
         e.Name->setText(e.Label);
         e.Dot->setAccessibleName(e.Label);
+        KeepOwnTextColour(*e.Dot);  // its colour is its state, whatever the scheme
         layout_->addWidget(e.Dot);
         layout_->addWidget(e.Name);
         // The status bar has room for one name beside its text; with more

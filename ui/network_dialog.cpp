@@ -6,6 +6,7 @@
 #include "ui/parts/dialog_layout.h"
 #include "ui/parts/error_handler.h"
 #include "ui/parts/message_box.h"
+#include "ui/parts/password_hint.h"
 #include "ui/parts/plain_text.h"
 #include "ui/text.h"
 
@@ -119,7 +120,7 @@ void TNetworkDialog::ShowSettings(const MqttSettings& s) {
     (s.Role == MqttRole::Display ? RoleDisplay : RolePublish)->setChecked(true);
     Username->setText(Utf8(s.Username));
     Password->clear();
-    Password->setPlaceholderText(s.PasswordFile.empty() ? QString() : QStringLiteral("oförändrat"));
+    Password->setPlaceholderText(SavedPasswordHint(s.PasswordFile));
     PasswordFile->setText(Utf8(s.PasswordFile));
     CaFile->setText(Utf8(s.CaFile));
     CertFile->setText(Utf8(s.CertFile));
@@ -147,7 +148,11 @@ void TNetworkDialog::NatverkClick() {
     probe_.reset();
     Result->clear();
     try {
-        ShowSettings(ReadMqttSettings().value_or(MqttSettings{}));
+        // A value the file does not allow is told, and every other one shown
+        // as written, so that saving mends it and loses nothing else.
+        std::string refused;
+        ShowSettings(ReadMqttSettings(&refused).value_or(MqttSettings{}));
+        if (!refused.empty()) ShowResult(false, FromCp1252(refused));
     } catch (const std::exception& error) {
         // A file the user cannot fix here is still shown as far as it goes.
         ShowSettings(MqttSettings{});

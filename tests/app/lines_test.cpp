@@ -27,6 +27,7 @@
 #include "ui/parts/tray_icon.h"
 #include "ui/parts/ttimer.h"
 #include "ui/popup.h"
+#include "ui/text.h"
 
 #include <QAction>
 #include <QLabel>
@@ -119,6 +120,50 @@ TEST_F(LinesProgramTest, RouterCallsWithNoModemTakeEveryStepOfAModemCall) {
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
+// An extension that cannot start is told at the start and in its line's
+// state; the router's calls come all the same.
+TEST_F(LinesProgramTest, AnExtensionThatCannotStartKeepsNoOtherLineFromItsCalls) {
+    const struct {
+        const char* what;
+        std::string sip;  // the [sip] section's keys
+        const char* told;
+    } cases[] = {
+        {"no password file", "user = 620\npassword_file = ringlova-sip.pwd\n",
+         "kan inte l\xE4sa l\xF6senordsfilen ringlova-sip.pwd"},
+        {"a value not allowed", "user = 620\ntransport = sctp\n", "ringlova-lines.ini: [sip] transport"},
+        {"no user", "", "ringlova-lines.ini: [sip] user saknas"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MonitorServer router;
+        dir.Write(kLineSettingsFile, "[callmonitor]\nhost = 127.0.0.1\nport = " + std::to_string(router.Port()) +
+                                         "\nlabel = Routern\n\n[sip]\nregistrar = 127.0.0.1\n" + c.sip +
+                                         "label = Hemtelefon\n");
+        dir.Write(kCallLogFile, "");
+        StartProgram();
+        const std::vector<std::string>& errors = program->Startup().Texts();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.told), std::string::npos) << errors[0];
+        TLinesStatus& status = *program->Lines().StatusView();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return status.EntryText(0).contains(QStringLiteral("redo")); }));
+        EXPECT_TRUE(status.EntryText(1).startsWith(QStringLiteral("Hemtelefon: av (") + FromCp1252(c.told)))
+            << status.EntryText(1).toStdString();
+        EXPECT_TRUE(Main().TrayIcon1->Tip().contains(QStringLiteral("Routern: redo\nHemtelefon: av")));
+
+        router.Send(MonitorServer::Line("RING;0;0812345678;620;SIP0;"));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return LoadLogLines().size() == 1; }));
+        EXPECT_EQ(LoadLogLines()[0].substr(0, 13), "0812345678   ");
+        EXPECT_NE(dir.Read(kLinesLogFile).find("Hemtelefon: not started: "), std::string::npos);
+        // The dialog says that no password is kept, rather than that it is unchanged.
+        TLinesDialog& dialog = *program->Lines().Dialog();
+        dialog.LinjerClick();
+        EXPECT_EQ(dialog.SipPassword->placeholderText(),
+                  c.sip.find("password_file") != std::string::npos ? QStringLiteral("inget sparat lösenord") : QString());
+        dialog.Avbryt->click();
+        program.reset();
+    }
+}
+
 TEST_F(LinesProgramTest, BesideAListeningModemTheRouterCallsNeverTouchTheModem) {
     dir.Write(kNameBaseFile, test::Entry("0701234567", "S\xE4ljare", test::kIgnored));
     dir.Write("ringlova.ini",
@@ -178,18 +223,41 @@ TEST_F(LinesProgramTest, ASettingsFileThatIsRefusedIsToldAtStartAndTheProgramGoe
     ASSERT_EQ(program->Startup().Texts().size(), 1u);
     EXPECT_NE(program->Startup().Texts()[0].find("ringlova-lines.ini: [callmonitor] port"), std::string::npos)
         << program->Startup().Texts()[0];
-    EXPECT_FALSE(program->Lines().StatusView()->isVisibleTo(&Main()));
+    // The line is shown off, and why.
+    EXPECT_TRUE(program->Lines().StatusView()->EntryText(0).startsWith(
+        QStringLiteral("Routern: av (ringlova-lines.ini: [callmonitor] port")))
+        << program->Lines().StatusView()->EntryText(0).toStdString();
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
-TEST_F(LinesProgramTest, ASipPasswordFileOthersMayReadIsRefusedAndNothingStarts) {
+// The dialog shows a file with a value it does not allow as written, the
+// reason beside its source, so that saving mends it and loses nothing else.
+TEST_F(LinesProgramTest, TheDialogShowsARefusedValueBesideItsSourceAndTheRestAsWritten) {
+    dir.Write(kLineSettingsFile, "[callmonitor]\nhost = 192.168.178.1\nport = 1012\nlabel = Routern\n\n"
+                                 "[sip]\nregistrar = 192.168.178.1\nuser = 620\ntransport = sctp\nlabel = K\xC3\xB6ket\n");
+    StartProgram();
+    TLinesDialog& dialog = *program->Lines().Dialog();
+    dialog.LinjerClick();
+    EXPECT_EQ(dialog.MonitorHost->text(), QStringLiteral("192.168.178.1"));
+    EXPECT_TRUE(dialog.MonitorResult->text().isEmpty()) << dialog.MonitorResult->text().toStdString();
+    EXPECT_EQ(dialog.SipRegistrar->text(), QStringLiteral("192.168.178.1"));
+    EXPECT_EQ(dialog.SipUser->text(), QStringLiteral("620"));
+    EXPECT_EQ(dialog.SipLabel->text(), QStringLiteral("Köket"));
+    EXPECT_TRUE(dialog.SipResult->text().contains(QStringLiteral("[sip] transport"))) << dialog.SipResult->text().toStdString();
+    dialog.Avbryt->click();
+}
+
+TEST_F(LinesProgramTest, ASipPasswordFileOthersMayReadIsRefusedAndTheExtensionDoesNotStart) {
     dir.Write("sip.pwd", "hemligt\n");
     ASSERT_EQ(::chmod("sip.pwd", 0644), 0);
     dir.Write(kLineSettingsFile, "[sip]\nregistrar = 127.0.0.1\nuser = 620\npassword_file = sip.pwd\n");
     StartProgram();
     ASSERT_EQ(program->Startup().Texts().size(), 1u);
     EXPECT_NE(program->Startup().Texts()[0].find("sip.pwd"), std::string::npos) << program->Startup().Texts()[0];
-    EXPECT_FALSE(program->Lines().StatusView()->isVisibleTo(&Main()));
+    // Its line says it is off, and why.
+    const QString state = program->Lines().StatusView()->EntryText(0);
+    EXPECT_TRUE(state.contains(QStringLiteral(": av (")) && state.contains(QStringLiteral("sip.pwd"))) << state.toStdString();
+    EXPECT_EQ(state.indexOf(QStringLiteral("hemligt")), -1);
     EXPECT_EQ(dir.Read(kLinesLogFile).find("hemligt"), std::string::npos);
 }
 

@@ -446,6 +446,27 @@ TEST_F(NetworkProgramTest, APasswordGoesOverALinkOnlyWhenTheUserSaysSoAndNeverTh
     EXPECT_TRUE(MessageBoxSeam::TakeErrors().isEmpty());
 }
 
+// A value the file does not allow is told in the dialog, and everything else
+// is shown as written: mending it there and saving loses nothing.
+TEST_F(NetworkProgramTest, TheDialogShowsARefusedFileAsWrittenAndSavingMendsIt) {
+    dir.Write(kMqttSettingsFile, "[mqtt]\nhost = broker.hemma\nport = 99999\ntopic = hus/telefon\nrole = display\n"
+                                 "lines = kok, kontor\n");
+    StartProgram();
+    TNetworkDialog& dialog = *program->Network().Dialog();
+    dialog.NatverkClick();
+    EXPECT_EQ(dialog.Host->text(), QStringLiteral("broker.hemma"));
+    EXPECT_TRUE(dialog.Result->text().contains(QStringLiteral("port"))) << dialog.Result->text().toStdString();
+    dialog.Port->setText(QString::number(kClosedPort));
+    dialog.Spara->click();
+    EXPECT_FALSE(dialog.isVisible()) << dialog.Result->text().toStdString();
+    const std::optional<MqttSettings> saved = ReadMqttSettings();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Port, kClosedPort);
+    EXPECT_EQ(saved->Topic, "hus/telefon");
+    EXPECT_EQ(saved->Role, MqttRole::Display);
+    EXPECT_EQ(saved->Lines, (std::vector<std::string>{"kok", "kontor"}));
+}
+
 TEST_F(NetworkProgramTest, TheDialogsTestSaysWhetherTheBrokerAnswers) {
     StartProgram();
     TNetworkDialog& dialog = *program->Network().Dialog();

@@ -83,6 +83,17 @@ TEST(MqttSettingsTest, ValuesThatCannotWorkAreRefusedNamingFileAndKey) {
             const std::string text = error.what();
             EXPECT_EQ(text.rfind("ringlova-mqtt.ini: ", 0), 0u) << text;
             EXPECT_NE(text.find(c.says), std::string::npos) << text;
+            // For the dialog: the same text, the key left at its default and
+            // the rest of the file as written.
+            const std::string file = std::string(c.text) + "username = anna\n";
+            std::string refused;
+            if (std::string_view(c.says) == "UTF-8") {
+                EXPECT_THROW(ParseMqttSettings(file, &refused), MqttSettingsError);
+                continue;
+            }
+            const MqttSettings read = ParseMqttSettings(file, &refused);
+            EXPECT_EQ(refused, text);
+            EXPECT_EQ(ComposeMqttSettings(read), ComposeMqttSettings(ParseMqttSettings("[mqtt]\nusername = anna\n")));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/lines_status.h"
 
+#include "ui/parts/contrast.h"
 #include "ui/parts/status_corner.h"
 
 #include <QLabel>
@@ -38,6 +39,21 @@ TEST(LinesStatusTest, EachLineShowsItsStateAndItsTextsAsPlainText) {
     PlaceInStatusCorner(network);
     EXPECT_LT(network.geometry().right(), status.geometry().left());
     EXPECT_GT(network.geometry().left(), 0);
+
+    // A colour scheme makes the names readable and leaves the dots their states' colours.
+    const QColor dots[] = {labels[0]->palette().color(QPalette::WindowText),
+                           labels[2]->palette().color(QPalette::WindowText)};
+    bar.setPalette(QPalette(QColor(0, 0, 128)));
+    MatchTextTo(bar, QPalette::Window, QColor(0, 0, 128));
+    for (QLabel* label : labels) {
+        const QColor colour = label->palette().color(QPalette::WindowText);
+        if (label->text() == QStringLiteral("\u25CF")) {
+            EXPECT_TRUE(colour == dots[0] || colour == dots[1]) << colour.name().toStdString();
+        } else {
+            EXPECT_GE(ContrastRatio(colour, QColor(0, 0, 128)), kReadableContrast) << label->text().toStdString();
+        }
+    }
+    EXPECT_EQ(dots[0], QColor(0x00, 0xa0, 0x00));  // ready
 
     status.SetLines({});
     EXPECT_FALSE(status.isVisibleTo(&bar));

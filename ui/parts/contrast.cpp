@@ -9,6 +9,8 @@ namespace ringlova {
 
 namespace {
 
+constexpr const char* kOwnTextColour = "ringlovaOwnTextColour";
+
 double Channel(double value) { return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); }
 
 double Luminance(const QColor& colour) {
@@ -52,10 +54,12 @@ void MatchTextTo(QWidget& widget, QPalette::ColorRole backgroundRole, const QCol
     SetReadable(widget, textRole, background);
     if (backgroundRole != QPalette::Window) return;
     for (QWidget* child : widget.findChildren<QWidget*>()) {
-        if (child->isWindow() || child->autoFillBackground()) continue;
+        if (child->isWindow() || child->autoFillBackground() || child->property(kOwnTextColour).toBool()) continue;
         if (!child->palette().isBrushSet(QPalette::Active, QPalette::WindowText)) continue;
         SetReadable(*child, QPalette::WindowText, background);
     }
 }
+
+void KeepOwnTextColour(QWidget& widget) { widget.setProperty(kOwnTextColour, true); }
 
 }  // namespace ringlova

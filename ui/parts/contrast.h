@@ -27,4 +27,8 @@ QColor ReadableOn(const QColor& background, const QColor& preferred = QColor(Qt:
 // its own, with a text colour of its own), made readable on it.
 void MatchTextTo(QWidget& widget, QPalette::ColorRole backgroundRole, const QColor& background);
 
+// A child whose text colour is what it says (a line's coloured state dot)
+// keeps that colour when MatchTextTo runs over its window.
+void KeepOwnTextColour(QWidget& widget);
+
 }  // namespace ringlova
