@@ -28,8 +28,9 @@ packages=(
   # inspection, a pseudo-terminal relay, sounds
   pulseaudio pulseaudio-utils xvfb xauth openbox icewm trayer xdotool x11-utils imagemagick socat sox
   # tests: a private session bus for the notifications, a Wayland compositor, the
-  # metainfo's validator, the accessibility bus and its client
-  dbus-daemon dbus-bin weston appstream at-spi2-core python3-pyatspi
+  # metainfo's validator, the accessibility bus and its client, the stand-in
+  # notification area on the bus
+  dbus-daemon dbus-bin weston appstream at-spi2-core python3-pyatspi python3-gi
   # tests: a Swedish locale made with localedef, and the system's Swedish error texts
   locales libc-l10n
   # tests: the system calls of a file's append, traced (synced before it counts as done)
