@@ -191,6 +191,7 @@ void TForm8::ShowModal() {
     if (isVisible()) throw std::runtime_error("Cannot make a visible window modal");
     ShowBlockStrip(false);
     CentreOnScreen();
+    Describe(QString());  // what it shows now, not the last call's name
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     modalLoop_ = &loop;

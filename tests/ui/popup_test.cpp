@@ -228,9 +228,14 @@ TEST_F(PopupTest, ShowModalWaitsUntilTheCountdownEnds) {
     popup_.Label1->setText("0123987654");
     popup_.Timer1->SetEnabled(true);
     bool visibleWhileModal = false;
-    QTimer::singleShot(50, [&] { visibleWhileModal = popup_.isVisible() && popup_.isModal(); });
+    QString named;
+    QTimer::singleShot(50, [&] {
+        visibleWhileModal = popup_.isVisible() && popup_.isModal();
+        named = popup_.accessibleName();
+    });
     popup_.ShowModal();
     EXPECT_TRUE(visibleWhileModal);
+    EXPECT_TRUE(named.contains(QStringLiteral("0123987654"))) << named.toStdString();
     EXPECT_FALSE(popup_.isVisible());
     EXPECT_FALSE(popup_.isModal());
 }
