@@ -47,7 +47,7 @@ namespace {
 
 using namespace ringlova;
 using Clock = std::chrono::steady_clock;
-using test::FreeUdpPort;
+using test::FreeLoopbackPort;
 constexpr int kCalls = 50;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -155,13 +155,13 @@ int main(int argc, char** argv) {
     std::ofstream("ringlova.ort") << crlf({"08   Stockholm"});
 
     test::MonitorServer router;
-    const int localPort = FreeUdpPort();
-    const int registrarPort = FreeUdpPort();
+    const int localPort = FreeLoopbackPort();
+    const int registrarPort = FreeLoopbackPort();
     pid_t sipp = -1;
     {
         const std::string scenario = std::string(RINGLOVA_SIPP_SCENARIOS) + "/registrar.xml";
         const std::string port = std::to_string(registrarPort);
-        const std::string control = std::to_string(FreeUdpPort()), media = std::to_string(FreeUdpPort());
+        const std::string control = std::to_string(FreeLoopbackPort()), media = std::to_string(FreeLoopbackPort());
         const char* args[] = {"sipp", "-sf", scenario.c_str(), "-i", "127.0.0.1", "-p", port.c_str(), "-m", "1",
                               "-nostdin", "-timeout", "30s", "-cp", control.c_str(), "-mp", media.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
@@ -209,18 +209,14 @@ int main(int argc, char** argv) {
 
     // The SIP extension.
     std::vector<double> sip;
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = test::BoundLoopbackSocket(SOCK_DGRAM | SOCK_NONBLOCK, 0);
     sockaddr_in me{};
-    me.sin_family = AF_INET;
-    me.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof me;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&me), length);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&me), &length);
     const int myPort = ntohs(me.sin_port);
-    sockaddr_in to = me;
-    to.sin_port = htons(static_cast<std::uint16_t>(localPort));
+    const sockaddr_in to = test::LoopbackAddress(localPort);
     const auto send = [&](const std::string& text) {
-        ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     };
     for (int i = 0; i < kCalls; ++i) {
         Forms().Form8->hide();

@@ -28,7 +28,7 @@ extern char** environ;
 namespace ringlova {
 namespace {
 
-using test::FreeUdpPort;
+using test::FreeLoopbackPort;
 using test::ProcessEventsUntil;
 
 std::string Scenario(const char* name) { return std::string(RINGLOVA_SIPP_SCENARIOS) + "/" + name; }
@@ -36,11 +36,8 @@ std::string Scenario(const char* name) { return std::string(RINGLOVA_SIPP_SCENAR
 // Whether something takes TCP connections on the loopback port (SIPp, once it has started).
 bool Listens(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    const sockaddr_in to = test::LoopbackAddress(port);
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
     ::close(fd);
     return connected;
 }
@@ -89,7 +86,7 @@ public:
             args.push_back(common);
         }
         // Its control and media ports too are free ones, so that SIPp runs beside other SIPps.
-        args.insert(args.end(), {"-cp", std::to_string(FreeUdpPort()), "-mp", std::to_string(FreeUdpPort())});
+        args.insert(args.end(), {"-cp", std::to_string(FreeLoopbackPort()), "-mp", std::to_string(FreeLoopbackPort())});
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -171,7 +168,7 @@ protected:
     int Call(const char* scenario, const std::string& fromUser, const std::string& identity = "X-Identity: none",
              const std::string& privacy = "X-Privacy: none") {
         std::vector<std::string> args = {"127.0.0.1:" + std::to_string(localPort_), "-sf", Scenario(scenario), "-p",
-                                         std::to_string(FreeUdpPort()), "-key", "from_user", fromUser, "-key",
+                                         std::to_string(FreeLoopbackPort()), "-key", "from_user", fromUser, "-key",
                                          "identity", identity, "-key", "privacy", privacy, "-trace_msg",
                                          "-message_file", "caller.log"};
         if (transport_ == "tcp") {
@@ -187,8 +184,8 @@ protected:
 
     test::TempWorkDir dir_;
     std::string transport_ = "udp";  // the extension's and the calling router's
-    int registrarPort_ = FreeUdpPort();
-    int localPort_ = FreeUdpPort();
+    int registrarPort_ = FreeLoopbackPort();
+    int localPort_ = FreeLoopbackPort();
     std::unique_ptr<SipExtension> extension_;
     std::vector<LineCall> calls_;
     std::vector<LineStatus> states_;
@@ -199,7 +196,7 @@ TEST_F(SipExtensionTest, RegistersWithTheDigestAfterA401OverUdpAndTcp) {
     for (const std::string transport : {"udp", "tcp"}) {
         SCOPED_TRACE(transport);
         states_.clear();
-        registrarPort_ = FreeUdpPort();
+        registrarPort_ = FreeLoopbackPort();
         Sipp registrar({"-sf", Scenario("registrar.xml"), "-p", std::to_string(registrarPort_), "-t",
                         transport == "tcp" ? "t1" : "u1"});
         if (transport == "tcp") {
@@ -299,7 +296,7 @@ TEST_F(SipExtensionTest, AWrongPasswordIsNotTriedOverAndOver) {
     for (const bool forbid : {false, true}) {
         SCOPED_TRACE(forbid ? "403" : "401 again");
         states_.clear();
-        registrarPort_ = FreeUdpPort();
+        registrarPort_ = FreeLoopbackPort();
         const std::string messages = forbid ? "registrar-403.log" : "registrar-401.log";
         std::vector<std::string> args = {"-sf", Scenario("refusing_registrar.xml"), "-p", std::to_string(registrarPort_),
                                          "-m", "50", "-trace_msg", "-message_file", messages};
@@ -341,7 +338,7 @@ TEST_F(SipExtensionTest, ABusyRegistrarIsAskedAgainAfterGrowingPauses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.retryAfter);
         states_.clear();
-        registrarPort_ = FreeUdpPort();
+        registrarPort_ = FreeLoopbackPort();
         const std::string messages = "registrar-" + std::to_string(registrarPort_) + ".log";
         Sipp registrar({"-sf", Scenario("busy_registrar.xml"), "-p", std::to_string(registrarPort_), "-m", "4",
                         "-key", "retry_after", c.retryAfter, "-trace_msg", "-message_file", messages});
@@ -394,7 +391,7 @@ TEST_F(SipExtensionTest, ARegistrationGrantedForNoTimeIsNotInForce) {
     for (const std::string firstGrant : {";expires=0", ";expires=2"}) {
         SCOPED_TRACE(firstGrant);
         states_.clear();
-        registrarPort_ = FreeUdpPort();
+        registrarPort_ = FreeLoopbackPort();
         const std::string messages = "registrar-" + std::to_string(registrarPort_) + ".log";
         Sipp registrar({"-sf", Scenario("zero_grant_registrar.xml"), "-p", std::to_string(registrarPort_), "-m", "50",
                         "-key", "first_grant", firstGrant, "-trace_msg", "-message_file", messages});
@@ -419,12 +416,8 @@ TEST_F(SipExtensionTest, ARegistrationGrantedForNoTimeIsNotInForce) {
 
 TEST_F(SipExtensionTest, ARegistrarThatDoesNotAnswerGetsTheRetransmissionsAndNoMore) {
     // A registrar's port that takes the datagrams and never answers.
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    at.sin_port = htons(static_cast<std::uint16_t>(registrarPort_));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    const int fd = test::BoundLoopbackSocket(SOCK_DGRAM | SOCK_NONBLOCK, registrarPort_);
+    ASSERT_GE(fd, 0);
     SipExtensionOptions options;
     options.FirstRetryMs = 100;  // not for this: the REGISTER has had no answer yet
     SipExtension extension(Settings(), {}, Recorder(), options);
@@ -550,12 +543,8 @@ TEST_F(SipExtensionTest, ARouterThatClosesItsConnectionMidCallLeavesTheExtension
 
 TEST_F(SipExtensionTest, APortTakenAtTheStartIsTriedAgainUntilItIsFree) {
     // Another program has the port (a softphone, say), and closes it later.
-    const int other = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    at.sin_port = htons(static_cast<std::uint16_t>(localPort_));
-    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    const int other = test::BoundLoopbackSocket(SOCK_DGRAM, localPort_);
+    ASSERT_GE(other, 0);
     SipExtensionOptions options;
     options.FirstRetryMs = 200;
     options.MaxRetryMs = 400;
@@ -575,10 +564,7 @@ TEST_F(SipExtensionTest, RubbishGetsALogLineAndNoCallAndTheExtensionGoesOn) {
     Open();
     ProcessEventsUntil([&] { return !states_.empty(); });
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<std::uint16_t>(localPort_));
+    const sockaddr_in to = test::LoopbackAddress(localPort_);
     const std::string unknownMethod =
         "FOO sip:620@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:9;branch=z9hG4bKfoo\r\n"
         "From: <sip:a@router.test>;tag=1\r\nTo: <sip:620@router.test>\r\nCall-ID: foo1\r\nCSeq: 1 FOO\r\n"
@@ -589,7 +575,7 @@ TEST_F(SipExtensionTest, RubbishGetsALogLineAndNoCallAndTheExtensionGoesOn) {
         "Max-Forwards: 70\r\nContent-Length: 0\r\n\r\n";
     for (const std::string& datagram : {options, std::string("\x01\x02 not SIP at all\r\n\r\n"), std::string(65000, 'A'),
                                         std::string("INVITE sip:620@127.0.0.1 SIP/2.0\r\nVia: "), unknownMethod}) {
-        ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     }
     ::close(fd);
     EXPECT_TRUE(ProcessEventsUntil([&] { return Log().find("request FOO thrown away") != std::string::npos; }));

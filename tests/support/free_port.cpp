@@ -1,10 +1,10 @@
 #include "tests/support/free_port.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <random>
 
@@ -13,15 +13,10 @@ namespace ringlova::test {
 namespace {
 
 bool Binds(int type, int port) {
-    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    const int fd = BoundLoopbackSocket(type, port);
     if (fd < 0) return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
-    return bound;
+    return true;
 }
 
 // The lowest port the system hands out by itself.
@@ -33,7 +28,26 @@ int FirstEphemeralPort() {
 
 }  // namespace
 
-int FreeUdpPort() {
+sockaddr_in LoopbackAddress(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    return address;
+}
+
+int BoundLoopbackSocket(int type, int port) {
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const sockaddr_in address = LoopbackAddress(port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int FreeLoopbackPort() {
     static std::minstd_rand pick(std::random_device{}());
     const int high = FirstEphemeralPort();
     std::uniform_int_distribution<int> ports(10000, high - 1);
