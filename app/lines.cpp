@@ -70,7 +70,6 @@ void ProgramLines::Start() {
         } catch (const std::exception& error) {
             off.push_back({settings.Sip.Label, error.what()});
             settings.Sip = SipSettings{};
-            settings.Sip.Label = off.back().label;
         }
     }
     for (const Off& o : off) LinesLog(o.label + ": not started: " + Cp1252ToUtf8(o.problem));

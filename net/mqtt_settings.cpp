@@ -114,15 +114,11 @@ MqttSettings ParseMqttSettings(std::string_view text, std::string* refused) {
             continue;
         }
         if (!inSection || line->kind != IniLine::Kind::Entry) continue;
-        const std::string value(line->value);
-        if (!refused) {
-            Take(s, line->key, value);
-            continue;
-        }
         // The key keeps what it had: Take changes nothing before it refuses.
         try {
-            Take(s, line->key, value);
+            Take(s, line->key, std::string(line->value));
         } catch (const MqttSettingsError& error) {
+            if (!refused) throw;
             if (refused->empty()) *refused = error.what();
         }
     }

@@ -181,9 +181,9 @@ void TForm2::SetListeningControls(bool listening) {
 void TForm2::ShowTrayState() {
     const bool listening = Stop->isEnabled();
     TrayIcon1->SetIcon(listening ? WithListeningBadge(ProgramIcon()) : ProgramIcon());
-    QString lines = TrayStateLines(listening, FromCp1252(Modem->CommPort()), lastCaller_);
-    for (const auto& [key, part] : trayTipParts_) lines += (lines.isEmpty() ? QString() : QStringLiteral("\n")) + part;
-    TrayIcon1->SetStateLines(lines);
+    QStringList lines = TrayStateLines(listening, FromCp1252(Modem->CommPort()), lastCaller_);
+    for (const auto& [key, part] : trayTipParts_) lines << part;
+    TrayIcon1->SetStateLines(lines.join(QLatin1Char('\n')));
 }
 
 void TForm2::SetTrayTipPart(const std::string& key, const QString& text) {

@@ -2,17 +2,16 @@
 
 #include <QPainter>
 #include <QPixmap>
-#include <QStringList>
 
 #include <algorithm>
 
 namespace ringlova {
 
-QString TrayStateLines(bool listening, const QString& port, const QString& lastCaller) {
+QStringList TrayStateLines(bool listening, const QString& port, const QString& lastCaller) {
     QStringList lines;
     if (listening) lines << QStringLiteral("lyssnar på ") + port;
     if (!lastCaller.isEmpty()) lines << QStringLiteral("Senaste: ") + lastCaller;
-    return lines.join(QLatin1Char('\n'));
+    return lines;
 }
 
 QIcon WithListeningBadge(const QIcon& icon) {
