@@ -6,6 +6,7 @@
 #include "common/text_file.h"
 
 #include <cerrno>
+#include <type_traits>
 
 namespace ringlova {
 
@@ -91,16 +92,14 @@ LineSettingsBySource ParseLineSettingsBySource(std::string_view text) {
         }
     }
     read.AsWritten = s;
-    if (!read.CallMonitorProblem.empty()) {
-        CallMonitorSettings off;
-        off.Label = s.CallMonitor.Label;
-        s.CallMonitor = off;
-    }
-    if (!read.SipProblem.empty()) {
-        SipSettings off;
-        off.Label = s.Sip.Label;
-        s.Sip = off;
-    }
+    // A source in error is off, with its label for saying so.
+    const auto turnOff = [](auto& source) {
+        std::decay_t<decltype(source)> off;
+        off.Label = source.Label;
+        source = off;
+    };
+    if (!read.CallMonitorProblem.empty()) turnOff(s.CallMonitor);
+    if (!read.SipProblem.empty()) turnOff(s.Sip);
     return read;
 }
 
